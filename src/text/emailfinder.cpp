@@ -16,7 +16,8 @@ struct CharClasses {
 
     CharClasses() {
         auto range = [](std::array<bool, 256>& set, int from, int to) {
-            for (int c = from; c <= to; ++c) set[c] = true;
+            for (int c = from; c <= to; ++c)
+                set[c] = true;
         };
         for (int on = 0; on < 2; ++on) {
             auto& l = local[on];
@@ -51,8 +52,12 @@ const CharClasses& classes() {
 
 }  // namespace
 
-bool isLocalPartChar(unsigned char c, bool smartFixer) { return classes().local[smartFixer][c]; }
-bool isDomainChar(unsigned char c, bool smartFixer) { return classes().domain[smartFixer][c]; }
+bool isLocalPartChar(unsigned char c, bool smartFixer) {
+    return classes().local[smartFixer][c];
+}
+bool isDomainChar(unsigned char c, bool smartFixer) {
+    return classes().domain[smartFixer][c];
+}
 
 void FindEmails(std::string_view text, bool smartFixer, TSequencialStringList& emails,
                 const CandidateHook& onCandidate) {
@@ -61,16 +66,21 @@ void FindEmails(std::string_view text, bool smartFixer, TSequencialStringList& e
     size_t from = 0;  // the remaining text starts here
     while (true) {
         const size_t at = text.find('@', from);
-        if (at == std::string_view::npos) return;
+        if (at == std::string_view::npos)
+            return;
         size_t begin = at;
-        while (begin > from && local[static_cast<unsigned char>(text[begin - 1])]) --begin;
+        while (begin > from && local[static_cast<unsigned char>(text[begin - 1])])
+            --begin;
         size_t end = at + 1;
-        while (end < text.size() && domain[static_cast<unsigned char>(text[end])]) ++end;
+        while (end < text.size() && domain[static_cast<unsigned char>(text[end])])
+            ++end;
 
-        std::string candidate = Trim(toLowerAscii(text.substr(begin, end - begin)));
-        if (candidate.size() > kMaxCandidate) candidate.resize(kMaxCandidate);
+        std::string candidate = Trim(toLowerAnsi(text.substr(begin, end - begin)));
+        if (candidate.size() > kMaxCandidate)
+            candidate.resize(kMaxCandidate);
         emails.Add(candidate);
-        if (onCandidate && !candidate.empty()) onCandidate(candidate);
+        if (onCandidate && !candidate.empty())
+            onCandidate(candidate);
         from = end;
     }
 }

@@ -12,7 +12,8 @@ std::vector<std::string> find(std::string_view text, bool smartFixer = false) {
     FindEmails(text, smartFixer, list);
     std::vector<std::string> out;
     list.Reset();
-    while (!list.Eof()) out.push_back(list.Next());
+    while (!list.Eof())
+        out.push_back(list.Next());
     return out;
 }
 
@@ -30,6 +31,9 @@ TEST(FindEmailsTest, CutsCandidatesAroundEachAt) {
         {"a @ b", false, {"@"}},
         {"jos\xE9@example.com", true, {"jos\xE9@example.com"}},
         {"jos\xE9@example.com", false, {"@example.com"}},
+        {"JOS\xC9@CAF\xC9.COM", true, {"jos\xE9@caf\xE9.com"}},  // accented capitals lowered too
+        {"x\xF8y@a.b", true, {"y@a.b"}},                         // o with stroke is not repairable
+        {"\xFF@\xFF", true, {"\xFF@\xFF"}},
         {"x@a.com, y@b.org;z@c", false, {"x@a.com", "y@b.org", "z@c"}},
         {"a@b@c", false, {"a@b", "@c"}},
         {"no address here", false, {}},
