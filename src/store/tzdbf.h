@@ -135,8 +135,9 @@ public:
     // Looks `key` up in the selected index; see the contract above.
     bool Find(std::string_view key);
 
+    struct State;  // the open table; opaque outside the store
+
 private:
-    struct State;
     DbfDeclaration m_declaration;    // what to open
     std::unique_ptr<State> m_state;  // the open table; null while closed
 };
