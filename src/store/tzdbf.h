@@ -32,9 +32,11 @@
 // - Single thread; a TTzDbf is not shared between threads.
 //
 // Example (the e-mail table of a job):
-//   Store::TTzDbf t({.DbfFileName = dir + "/emails.dbf",
-//                    .DbfFields = {"email,C,50,0", "status,C,2,0"},
-//                    .IndexList = {"1,emails.ntx,email"}});
+//   Store::DbfDeclaration d;
+//   d.DbfFileName = dir + "/emails.dbf";
+//   d.DbfFields = {"email,C,50,0", "status,C,2,0"};
+//   d.IndexList = {"1,emails.ntx,email"};
+//   Store::TTzDbf t(d);
 //   t.open();
 //   for (t.first(); !t.eof(); t.next()) use(t.fieldAsString("email"));
 //   t.close();
