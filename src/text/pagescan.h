@@ -16,10 +16,10 @@
 
 namespace Text {
 
-// The settings the scan reads (section `Emails` of the options).
+// The settings the scan reads; the defaults are those of a fresh installation.
 struct PageScanSettings {
-    bool OnlyPreceededByMailto = false;  // look for addresses in mailto links only
-    bool EnableSmartFixer = false;       // let accented letters into candidates
+    bool OnlyPreceededByMailto = false;  // General: look for addresses in mailto links only
+    bool EnableSmartFixer = true;        // EmailFixing: let accented letters into candidates
 };
 
 // What the scan asks of the crawl. Any callback may be left empty: the table tests then

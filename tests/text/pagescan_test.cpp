@@ -55,6 +55,7 @@ TEST(ScanPageTest, TurnsPagesIntoTextCandidatesAndLinks) {
         {"<a href=\"x.html\" title=\"t\">x</a>", " x", {}, {"http://www.example.com/x.html"}},
         {"<a href=x.html target=_top>", "", {}, {"http://www.example.com/x.html target=_top"}},
         {"<a href='x.html'>", "", {}, {"http://www.example.com/'x.html'"}},
+        {"<a href=x.html title=\"t\">", "", {}, {"http://www.example.com/t"}},
         {"<a hreflang=en href=x>", "", {}, {"http://www.example.com/en href=x"}},
         {"<A HREF=\"./y.html#s\">Write to Jo@Example.org.</A>",
          " Write to Jo@Example.org.",
