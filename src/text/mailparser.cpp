@@ -34,7 +34,11 @@ public:
         return m_pos + ahead < m_s.size() ? static_cast<unsigned char>(m_s[m_pos + ahead]) : 0;
     }
     bool has(size_t count) const { return m_pos + count <= m_s.size(); }
-    void skip(size_t count = 1) { m_pos += count; }
+    // Consumes `count` characters; true, so that a rule can end with it.
+    bool skip(size_t count = 1) {
+        m_pos += count;
+        return true;
+    }
     bool take(char c) {
         if (atEnd() || m_s[m_pos] != c)
             return false;
@@ -72,13 +76,13 @@ private:
     // wordchar -> atom | "\" c
     bool wordChar() {
         if (!atEnd() && isAtom(peek()))
-            return skip(), true;
+            return skip();
         return escaped();
     }
 
     bool escaped() {
         if (has(2) && peek() == '\\' && isEscapable(peek(1)))
-            return skip(2), true;
+            return skip(2);
         return false;
     }
 
@@ -93,7 +97,7 @@ private:
 
     bool quotedChar() {
         if (!atEnd() && isQuotable(peek()))
-            return skip(), true;
+            return skip();
         return escaped();
     }
 
@@ -129,8 +133,8 @@ private:
 
     bool digits(size_t least, size_t most) {
         size_t n = 0;
-        while (n < most && !atEnd() && isDigit(peek()))
-            skip(), ++n;
+        for (; n < most && !atEnd() && isDigit(peek()); ++n)
+            skip();
         return n >= least;
     }
 

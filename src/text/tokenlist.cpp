@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 
 #include "text/ansi.h"
 #include "text/wildmatcher.h"
@@ -13,10 +14,6 @@ bool lessText(const std::string& a, std::string_view b) {
     return compareTextAnsi(a, b) < 0;
 }
 
-bool sameText(const std::string& a, const std::string& b) {
-    return compareTextAnsi(a, b) == 0;
-}
-
 std::array<bool, 256> delimiterSet(std::string_view delimiters) {
     std::array<bool, 256> set{};
     for (char c : delimiters)
@@ -26,28 +23,31 @@ std::array<bool, 256> delimiterSet(std::string_view delimiters) {
 
 }  // namespace
 
-// Collects the words first and sorts once: inserting into a sorted vector word by word
-// would cost quadratic time on a long page.
+// Collects the distinct words first and sorts them once: inserting into a sorted vector
+// word by word would cost quadratic time on a long page, and most words of a page repeat.
 void TTokenList::Tokenize(std::string_view text, std::string_view delimiters) {
     const auto isDelimiter = delimiterSet(delimiters);
+    const std::string upper = toUpperAnsi(text);
+    std::unordered_set<std::string_view> seen;
     const size_t before = m_words.size();
     size_t pos = 0;
-    while (pos < text.size()) {
-        while (pos < text.size() && isDelimiter[static_cast<unsigned char>(text[pos])])
+    while (pos < upper.size()) {
+        while (pos < upper.size() && isDelimiter[static_cast<unsigned char>(upper[pos])])
             ++pos;
         const size_t start = pos;
-        while (pos < text.size() && !isDelimiter[static_cast<unsigned char>(text[pos])])
+        while (pos < upper.size() && !isDelimiter[static_cast<unsigned char>(upper[pos])])
             ++pos;
-        if (pos > start) {
-            m_words.push_back(toUpperAnsi(text.substr(start, std::min(pos - start, kMaxWord))));
-        }
+        const std::string_view word = std::string_view(upper).substr(start, pos - start);
+        if (!word.empty() && seen.insert(word.substr(0, kMaxWord)).second)
+            m_words.emplace_back(word.substr(0, kMaxWord));
     }
     if (m_words.size() == before)
         return;
-    auto less = [](const std::string& a, const std::string& b) { return lessText(a, b); };
-    std::sort(m_words.begin() + before, m_words.end(), less);
-    std::inplace_merge(m_words.begin(), m_words.begin() + before, m_words.end(), less);
-    m_words.erase(std::unique(m_words.begin(), m_words.end(), sameText), m_words.end());
+    // The words are upper case already, so the plain byte order is the case-insensitive
+    // order of compareTextAnsi, and a cheaper one.
+    std::sort(m_words.begin() + before, m_words.end());
+    std::inplace_merge(m_words.begin(), m_words.begin() + before, m_words.end());
+    m_words.erase(std::unique(m_words.begin(), m_words.end()), m_words.end());
 }
 
 bool TTokenList::Contains(std::string_view word) const {
