@@ -33,13 +33,20 @@ class Record {
 public:
     explicit Record(std::uint16_t tag) { u16(tag); }
     void u8(std::uint8_t v) { m_bytes.push_back(static_cast<char>(v)); }
-    void u16(std::uint16_t v) { u8(v & 0xFF), u8(v >> 8); }
-    void u32(std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); }
+    void u16(std::uint16_t v) {
+        u8(v & 0xFF);
+        u8(v >> 8);
+    }
+    void u32(std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
     void f64(double v) {
         std::uint64_t bits;
         static_assert(sizeof bits == sizeof v);
         std::memcpy(&bits, &v, sizeof v);
-        u32(static_cast<std::uint32_t>(bits)), u32(static_cast<std::uint32_t>(bits >> 32));
+        u32(static_cast<std::uint32_t>(bits));
+        u32(static_cast<std::uint32_t>(bits >> 32));
     }
     // Length byte, text, zero padding to `size` bytes.
     void text(const std::string& s, std::size_t size) {

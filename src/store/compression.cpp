@@ -103,6 +103,8 @@ std::size_t ReferenceEncoder::longestMatch(std::size_t cur, std::size_t& source)
     std::size_t best = 0;
     std::size_t tried = 0;
     for (std::size_t cand = m_first[k]; cand < bound && tried < kMaxCandidates; ++tried) {
+        if (cur - cand <= best)
+            break;  // later candidates are closer to cur, so their matches are shorter
         const std::size_t len = matchLength(cand, cur);
         if (len > best) {
             best = len;
