@@ -155,6 +155,7 @@ void THttpCli::startRequest(THttpRequest type) {
     m_redirections = 0;
     m_location.clear();
     m_held = 0;
+    m_socket->MultiThreaded = MultiThreaded;
     setTarget(URL);
     startLookup();
 }

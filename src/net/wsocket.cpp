@@ -62,8 +62,6 @@ TWSocket::TWSocket() : m_socket(new QTcpSocket), m_life(std::make_shared<Life>()
 
 TWSocket::~TWSocket() {
     m_life->alive = false;
-    if (m_lookupId >= 0)
-        QHostInfo::abortHostLookup(m_lookupId);
     m_socket->disconnect();
     m_socket->abort();
     // Deleting a QObject inside one of its own signals is not allowed; let Qt do it later.
@@ -136,22 +134,24 @@ void TWSocket::DnsLookup(const std::string& host) {
         return;
     }
     const unsigned lookup = ++m_lookup;
-    m_lookupId = QHostInfo::lookupHost(
+    QHostInfo::lookupHost(
         QString::fromLatin1(host.data(), static_cast<qsizetype>(host.size())), m_socket,
-        [this, lookup](const QHostInfo& info) { onLookupDone(lookup, info); });
+        [this, life = std::weak_ptr<Life>(m_life), lookup](const QHostInfo& info) {
+            const std::shared_ptr<Life> l = life.lock();
+            if (l && l->alive)
+                onLookupDone(lookup, info);
+        });
 }
 
+// Qt's abortHostLookup() leaks the pending callback, so a cancelled lookup runs to its end
+// and its answer is dropped here by number.
 void TWSocket::CancelDnsLookup() {
-    if (m_lookupId >= 0)
-        QHostInfo::abortHostLookup(m_lookupId);
-    m_lookupId = -1;
     ++m_lookup;
 }
 
 void TWSocket::onLookupDone(unsigned lookup, const QHostInfo& info) {
     if (lookup != m_lookup)
         return;  // cancelled or replaced
-    m_lookupId = -1;
     int error = 0;
     if (info.error() != QHostInfo::NoError)
         error = info.error() == QHostInfo::HostNotFound ? 11001 : 11003;
@@ -225,13 +225,10 @@ void TWSocket::onConnected() {
         return;
     if (m_inConnect) {  // connected inside Connect(): report it from the loop, as always
         const unsigned connection = m_connection;
-        QMetaObject::invokeMethod(
-            m_socket,
-            [this, connection] {
-                if (connection == m_connection)
-                    onConnected();
-            },
-            Qt::QueuedConnection);
+        post([this, connection] {
+            if (connection == m_connection)
+                onConnected();
+        });
         return;
     }
     guarded([&] {
@@ -256,13 +253,10 @@ void TWSocket::onSocketError(int qtError) {
             return;
         if (m_inConnect) {
             const unsigned connection = m_connection;
-            QMetaObject::invokeMethod(
-                m_socket,
-                [this, connection, qtError] {
-                    if (connection == m_connection)
-                        onSocketError(qtError);
-                },
-                Qt::QueuedConnection);
+            post([this, connection, qtError] {
+                if (connection == m_connection)
+                    onSocketError(qtError);
+            });
             return;
         }
         m_lastError = code;
@@ -421,12 +415,22 @@ void TWSocket::onBytesWritten() {
 void TWSocket::postDataSent() {
     m_waitingSent = false;
     const unsigned connection = m_connection;
+    post([this, connection] {
+        if (connection != m_connection || m_state != wsConnected)
+            return;
+        guarded([&] { raise(OnDataSent, 0); });
+    });
+}
+
+// A call from the event loop, dropped when the socket is destroyed first (m_socket may
+// outlive us through deleteLater()).
+void TWSocket::post(std::function<void()> step) {
     QMetaObject::invokeMethod(
         m_socket,
-        [this, connection] {
-            if (connection != m_connection || m_state != wsConnected)
-                return;
-            guarded([&] { raise(OnDataSent, 0); });
+        [life = std::weak_ptr<Life>(m_life), step = std::move(step)] {
+            const std::shared_ptr<Life> l = life.lock();
+            if (l && l->alive)
+                step();
         },
         Qt::QueuedConnection);
 }

@@ -116,6 +116,7 @@ private:
     bool deliverData();
     void pumpSendBuffer();
     void postDataSent();
+    void post(std::function<void()> step);
     void applyOptions();
     void setState(TSocketState state);
     void closeWith(int error);
@@ -134,7 +135,6 @@ private:
     bool m_waitingSent = false;                // a Send() still waits for its OnDataSent
     unsigned m_connection = 0;                 // counts connections; stale posts compare it
     unsigned m_lookup = 0;                     // counts lookups; stale answers compare it
-    int m_lookupId = -1;                       // Qt's id of the running lookup, -1 if none
     std::int64_t m_readCount = 0;              // bytes read on this connection
     SendBuffer m_sendBuffer;                   // bytes accepted by Send() not yet handed on
     std::string m_dnsResult;                   // first address of the last lookup
