@@ -7,6 +7,7 @@
 //   connect call failed      "can't connect: <socket text> (Error #<code>)"  error <code>
 //   aborted                  "Connection aborted on request"                 error 3
 //   header line over 8192    "HTTP line too long"                            error 4
+//   over 1000 header lines   "HTTP header too long"                          error 4
 //   more than 20 redirects   "Too many redirections"                         error 0
 #include "net/httpcli.h"
 

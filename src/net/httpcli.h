@@ -58,8 +58,9 @@ using THttpRequestDone = std::function<void(THttpRequest rqType, std::uint16_t e
 
 class THttpCli {
 public:
-    static constexpr int kBufferSize = 8193;     // receive and send buffers
-    static constexpr int kMaxRedirections = 20;  // per request; the next one fails it
+    static constexpr int kBufferSize = 8193;      // receive and send buffers
+    static constexpr int kMaxRedirections = 20;   // per request; the next one fails it
+    static constexpr int kMaxHeaderLines = 1000;  // per response; a longer header fails
 
     THttpCli();
     ~THttpCli();

@@ -116,6 +116,9 @@ void THttpCli::headerLine(const std::string& line, int rawLength) {
     dropFront(rawLength);
     if (line.empty())
         return endOfHeader();
+    // RcvdHeader keeps every line, so a server that never ends its header must be stopped.
+    if (m_headerLineCount > kMaxHeaderLines)
+        return failRequest(4, "HTTP header too long");
     m_rcvdHeader.push_back(line);
     if (startsWith(line, "HTTP/1.0") || startsWith(line, "HTTP/1.1")) {
         m_statusCode = statusOf(line);

@@ -182,6 +182,18 @@ TEST_F(HttpCliTest, LongestHeaderLine) {
     }
 }
 
+TEST_F(HttpCliTest, EndlessHeaderIsCutOff) {
+    TestSupport::Reply reply =
+        Reply::raw("HTTP/1.0 200 OK\r\n").then(QByteArray("X-Filler: y\r\n").repeated(50), 1);
+    reply.endless = true;
+    reply.close = false;
+    server.on("/", reply);
+    ASSERT_TRUE(fetch.get(server.url("/"), 30000));
+    EXPECT_EQ(fetch.error, 4);
+    EXPECT_EQ(fetch.cli.ReasonPhrase(), "HTTP header too long");
+    EXPECT_EQ(fetch.cli.RcvdHeader().size(), 1000u);
+}
+
 TEST_F(HttpCliTest, CloseInTheMiddleOfTheHeader) {
     const std::tuple<const char*, int, size_t> cases[] = {
         {"HTTP/1.0 200 OK\r\nContent-Ty", 200, 1},  // incomplete last line dropped
