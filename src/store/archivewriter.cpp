@@ -119,7 +119,7 @@ public:
         Record r(kTagHeader);
         r.text("", kDescriptionSize);
         r.f64(localDayCount(std::time(nullptr)));
-        r.u32(static_cast<std::uint32_t>(std::min<std::uint64_t>(m_total, UINT32_MAX)));
+        r.u32(static_cast<std::uint32_t>(m_total));
         r.u8(kFormatVersion);
         r.u8(0);  // not encrypted
         emit(r);
@@ -221,6 +221,9 @@ void writeArchive(const fs::path& archivePath, const fs::path& sourceDir,
     std::uint64_t total = 0;
     for (const SourceFile& f : files)
         total += f.size;
+    if (total > UINT32_MAX)  // the header has 32 bits for it
+        throw std::runtime_error("Unable to save " + archivePath.string() +
+                                 ": the job is larger than 4 GB");
     AtomicFile out(archivePath);
     Writer w(out, progress, total);
     w.header();
