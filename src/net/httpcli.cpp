@@ -156,6 +156,7 @@ void THttpCli::startRequest(THttpRequest type) {
     m_redirections = 0;
     m_location.clear();
     m_held = 0;
+    m_sendStart = type == httpPOST ? SendStream->pos() : 0;
     m_socket->MultiThreaded = MultiThreaded;
     setTarget(URL);
     startLookup();

@@ -192,6 +192,7 @@ private:
     bool m_redirecting = false;                      // the coming close starts a redirection
     int m_redirections = 0;                          // redirections followed by this request
     unsigned m_requestSeq = 0;                       // counts requests; stale posts compare it
+    std::int64_t m_sendStart = 0;                    // SendStream's position when the POST started
     Target m_target;                                 // what the request asks for
     std::string m_connectHost;                       // peer: the target's host or the proxy
     std::string m_connectPort;                       // its port

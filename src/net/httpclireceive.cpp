@@ -191,6 +191,9 @@ void THttpCli::followRedirection() {
     m_rcvdCount = m_sentCount = 0;
     m_headerLineCount = m_bodyChunkCount = 0;
     m_maySend = false;
+    // A redirected POST sends its body again; its Content-Length already promises it.
+    if (m_requestType == httpPOST && SendStream)
+        SendStream->seek(m_sendStart);
     m_redirecting = true;  // the close below continues in onSessionClosed
     m_socket->Close();
 }

@@ -262,6 +262,21 @@ TEST_F(HttpCliTest, RedirectionTargets) {
     }
 }
 
+TEST_F(HttpCliTest, RedirectedPostSendsItsBodyAgain) {
+    server.on("/form", Reply::redirect("/thanks"));
+    QBuffer post;
+    post.setData("q=1");
+    post.open(QIODevice::ReadOnly);
+    fetch.cli.SendStream = &post;
+    fetch.cli.URL = server.url("/form");
+    fetch.cli.PostAsync();
+    ASSERT_TRUE(fetch.finish());
+    EXPECT_EQ(fetch.cli.StatusCode(), 404);  // the fallback answer of /thanks
+    ASSERT_EQ(server.requests().size(), 2u);
+    EXPECT_TRUE(lastRequest().starts_with("POST /thanks HTTP/1.0\r\n"));
+    EXPECT_TRUE(lastRequest().ends_with("Content-Length: 3\r\n\r\nq=1"));
+}
+
 TEST_F(HttpCliTest, RedirectionThroughProxyAsksTheProxy) {
     server.on("http://www.example.com/old", Reply::redirect("/new"));
     server.on("http://www.example.com/new", Reply::ok("new"));
