@@ -18,10 +18,10 @@ enum class MessageKind {
 
 // The final figures of one fetch, shown in its row of the visited-pages list.
 struct RowOutcome {
-    int status = 0;           // 1 done, 2 failed, 3 done but failed the expression
-    int seconds = 0;          // Time column
-    int emails = 0;           // E-Mails column: addresses this page added
-    std::int64_t bytes = 0;   // Bytes column: size received
+    int status = 0;          // 1 done, 2 failed, 3 done but failed the expression
+    int seconds = 0;         // Time column
+    int emails = 0;          // E-Mails column: addresses this page added
+    std::int64_t bytes = 0;  // Bytes column: size received
 };
 
 class CrawlOwner {
@@ -64,6 +64,11 @@ public:
     virtual void updateControls(bool /*running*/) {}
     // Stop disables the whole window until the run has wound down.
     virtual void setEnabled(bool /*enabled*/) {}
+    // The current job holds an interrupted search not saved since and is about to be
+    // discarded (new search, open job): ask "Would you like to save the current job to
+    // resume later?". The owner may save it (CrawlRun::SaveJob) before answering; false
+    // (Cancel) abandons the command silently.
+    virtual bool querySaveJob() { return true; }
     // A search finished: offer to save the e-mail list (the save-list command).
     virtual void saveList() {}
     // The job was saved / autosaved: progress in percent with its caption

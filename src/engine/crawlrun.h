@@ -49,14 +49,14 @@ public:
 // What a search needs from the program around it. Everything referred to must outlive
 // the CrawlRun.
 struct CrawlEnvironment {
-    Store::TReg& reg;                     // settings, read at each use
-    const Store::PatternLists& lists;     // visit / don't-visit, get / don't-get, segments
-    CrawlOwner& owner;                    // the window or the command line
-    Platform::AddressSource& addresses;   // the local address check
-    std::filesystem::path dataDir;        // where "autosaved.swj" is written
-    std::filesystem::path tempDir;        // where job work directories are created
-    ScriptHooks* hooks = nullptr;         // null: no script running
-    Clock* clock = nullptr;               // null: the real steady clock
+    Store::TReg& reg;                    // settings, read at each use
+    const Store::PatternLists& lists;    // visit / don't-visit, get / don't-get, segments
+    CrawlOwner& owner;                   // the window or the command line
+    Platform::AddressSource& addresses;  // the local address check
+    std::filesystem::path dataDir;       // where "autosaved.swj" is written
+    std::filesystem::path tempDir;       // where job work directories are created
+    ScriptHooks* hooks = nullptr;        // null: no script running
+    Clock* clock = nullptr;              // null: the real steady clock
 };
 
 class CrawlRun {
@@ -85,8 +85,10 @@ public:
     void SaveJob(const std::filesystem::path& jobFile);
     // Saves the current job's e-mail list; refused while a search runs.
     void ExportList(const std::filesystem::path& target, Store::ExportFormat format);
-    // The autosave file in the data directory.
+    // The autosave file in the data directory; a run writes it when it ends and at each
+    // autosave interval. removeAutosave deletes it (a normal program end does so).
     std::filesystem::path autosaveFile() const;
+    void removeAutosave();
 
     // Run state.
     bool running() const;          // RunState = 0
