@@ -20,12 +20,22 @@ namespace fs = std::filesystem;
 
 constexpr int kUrls = 200000;
 
-fs::path scratchDir() {
-    static const fs::path dir = [] {
+// Removed when the benchmark ends: the tables and archives take a few hundred MB.
+struct ScratchDir {
+    fs::path path;
+    ScratchDir() {
         std::string tmpl = (fs::temp_directory_path() / "job-bench-XXXXXX").string();
-        return fs::path(::mkdtemp(tmpl.data()));
-    }();
-    return dir;
+        path = ::mkdtemp(tmpl.data());
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+fs::path scratchDir() {
+    static const ScratchDir dir;
+    return dir.path;
 }
 
 // A crawl-like visited table: a few hundred sites, paths of varied length, statuses.
