@@ -31,8 +31,8 @@ std::string LocalAddress();
 std::string firstIPv4OfHost(const std::string& host);
 
 struct InterfaceAddress {
-    std::string address;  // dotted IPv4
-    bool up = false;      // the interface is up
+    std::string address;    // dotted IPv4
+    bool up = false;        // the interface is up
     bool loopback = false;  // a loopback interface
 };
 

@@ -23,11 +23,12 @@ QDBusMessage call(const QDBusConnection& bus, QDBusMessage message) {
 // A property through org.freedesktop.DBus.Properties.Get; invalid on any failure.
 QVariant property(const QDBusConnection& bus, const QString& path, const char* interface,
                   const char* name) {
-    QDBusMessage get = QDBusMessage::createMethodCall(kService, path,
-                                                      "org.freedesktop.DBus.Properties", "Get");
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(kService, path, "org.freedesktop.DBus.Properties", "Get");
     get << QString::fromLatin1(interface) << QString::fromLatin1(name);
     const QDBusMessage reply = call(bus, get);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
     return reply.arguments().constFirst().value<QDBusVariant>().variant();
 }
 
@@ -45,7 +46,8 @@ bool isDialUpType(const QString& type) {
 }
 
 bool rasAvailableOn(const QDBusConnection& bus) {
-    if (!bus.isConnected()) return false;
+    if (!bus.isConnected())
+        return false;
     QDBusMessage ask = QDBusMessage::createMethodCall(
         "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner");
     ask << QString::fromLatin1(kService);
@@ -55,10 +57,12 @@ bool rasAvailableOn(const QDBusConnection& bus) {
 }
 
 void hangUpAllOn(const QDBusConnection& bus) {
-    if (!rasAvailableOn(bus)) return;
+    if (!rasAvailableOn(bus))
+        return;
     for (const QDBusObjectPath& active : activeConnections(bus)) {
         const QString type = property(bus, active.path(), kActive, "Type").toString();
-        if (!isDialUpType(type)) continue;
+        if (!isDialUpType(type))
+            continue;
         QDBusMessage hangUp =
             QDBusMessage::createMethodCall(kService, kPath, kService, "DeactivateConnection");
         hangUp << QVariant::fromValue(active);
@@ -72,7 +76,8 @@ bool RasAvailable() {
 }
 
 void HangUpAll() {
-    if (RasAvailable()) hangUpAllOn(QDBusConnection::systemBus());
+    if (RasAvailable())
+        hangUpAllOn(QDBusConnection::systemBus());
 }
 
 }  // namespace Platform

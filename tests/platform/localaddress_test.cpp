@@ -18,12 +18,10 @@ TEST(LocalAddress, PicksUpNonLoopbackFirstAndLoopbackLast) {
     const I down{"10.0.0.9", false, false};
     const I loDown{"127.0.0.2", false, true};
     const std::pair<std::vector<I>, const char*> cases[] = {
-        {{lo, eth}, "192.168.1.5"},
-        {{eth, lo}, "192.168.1.5"},
+        {{lo, eth}, "192.168.1.5"}, {{eth, lo}, "192.168.1.5"},
         {{down, lo}, "127.0.0.1"},  // an interface that is down does not count
         {{lo}, "127.0.0.1"},        // loopback only still counts as an address
-        {{down, loDown}, ""},
-        {{}, ""},
+        {{down, loDown}, ""},       {{}, ""},
     };
     for (const auto& [interfaces, want] : cases)
         EXPECT_EQ(Platform::pickInterfaceAddress(interfaces), want);

@@ -10,8 +10,14 @@ namespace {
 
 TEST(RasConnection, DialUpTypes) {
     const std::pair<const char*, bool> cases[] = {
-        {"gsm", true},        {"cdma", true},  {"pppoe", true}, {"bluetooth", true},
-        {"802-3-ethernet", false}, {"802-11-wireless", false}, {"vpn", false}, {"", false},
+        {"gsm", true},
+        {"cdma", true},
+        {"pppoe", true},
+        {"bluetooth", true},
+        {"802-3-ethernet", false},
+        {"802-11-wireless", false},
+        {"vpn", false},
+        {"", false},
         {"GSM", false},
     };
     for (const auto& [type, dialUp] : cases)
@@ -30,7 +36,8 @@ TEST(RasConnection, SystemAnswerIsStable) {
     // Whatever this machine has, the answer is remembered and hanging up never fails.
     const bool first = Platform::RasAvailable();
     EXPECT_EQ(Platform::RasAvailable(), first);
-    if (!first) Platform::HangUpAll();
+    if (!first)
+        Platform::HangUpAll();
 }
 
 }  // namespace
