@@ -1,0 +1,183 @@
+#include "cliargs.h"
+
+#include <array>
+#include <utility>
+
+#include "store/treg.h"
+#include "text/ansi.h"
+
+namespace Cli {
+namespace {
+
+// The options that take a value, and the one flag.
+constexpr std::array<const char*, 5> kValueOptions = {"--set", "--job", "--save-list", "--format",
+                                                      "--home"};
+constexpr char kQuiet[] = "--quiet";
+
+bool takesValue(const std::string& name) {
+    for (const char* option : kValueOptions)
+        if (name == option)
+            return true;
+    return false;
+}
+
+Command commandFromName(const std::string& word) {
+    if (word == "crawl")
+        return Command::Crawl;
+    if (word == "resume")
+        return Command::Resume;
+    if (word == "export")
+        return Command::Export;
+    if (word == "demo")
+        return Command::Demo;
+    throw UsageError("unknown command \"" + word + "\" (expected crawl, resume, export or demo)");
+}
+
+std::filesystem::path pathValue(const std::string& option, const std::string& value) {
+    if (value.empty())
+        throw UsageError(option + " needs a file name");
+    return std::filesystem::path(value);
+}
+
+void applyOption(Options& o, const std::string& name, const std::string& value) {
+    if (name == "--set") {
+        try {
+            auto [key, setting] = Store::TReg::checkOverride(value);
+            o.settings[key] = setting;
+        } catch (const std::runtime_error& e) {
+            throw UsageError(std::string("--set: ") + e.what());
+        }
+    } else if (name == "--job") {
+        o.jobOut = pathValue(name, value);
+    } else if (name == "--save-list") {
+        o.saveList = pathValue(name, value);
+    } else if (name == "--home") {
+        o.home = pathValue(name, value);
+    } else if (name == "--format") {
+        o.format = formatFromName(value);
+        if (!o.format)
+            throw UsageError("--format: invalid format \"" + value +
+                             "\" (expected dbf, txt or csv)");
+    }
+}
+
+// The positional word each command takes: crawl URL, resume JOB, export JOB, demo none.
+void takePositionals(Options& o, const std::vector<std::string>& words) {
+    const bool wantsOne = o.command != Command::Demo;
+    if (words.size() > (wantsOne ? 1u : 0u))
+        throw UsageError("unexpected argument \"" + words[wantsOne ? 1 : 0] + "\"");
+    if (!wantsOne)
+        return;
+    if (words.empty())
+        throw UsageError(o.command == Command::Crawl ? "crawl needs a start URL"
+                                                     : "missing job file (JOB.swj)");
+    if (o.command == Command::Crawl)
+        o.url = words[0];
+    else
+        o.jobIn = pathValue("the job file", words[0]);
+}
+
+void checkCombination(const Options& o) {
+    if (o.command == Command::Export && !o.saveList)
+        throw UsageError("export needs --save-list FILE");
+    if (o.command == Command::Export && o.jobOut)
+        throw UsageError("--job does not apply to export");
+    if (o.format && !o.saveList)
+        throw UsageError("--format needs --save-list FILE");
+    if (o.saveList)
+        exportFormat(o);  // a list that could not be written must not wait for the crawl
+}
+
+bool isHelp(const std::string& word) {
+    return word == "--help" || word == "-h";
+}
+
+}  // namespace
+
+Options parseArgs(const std::vector<std::string>& args) {
+    Options o;
+    if (args.empty())
+        return o;
+    for (const std::string& word : args)
+        if (isHelp(word))
+            return o;
+    if (args[0] == "help")
+        return o;
+    o.command = commandFromName(args[0]);
+    std::vector<std::string> positionals;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (word.size() < 2 || word[0] != '-') {
+            positionals.push_back(word);
+            continue;
+        }
+        const std::size_t eq = word.find('=');
+        const std::string name = word.substr(0, eq);
+        if (name == kQuiet && eq == std::string::npos) {
+            o.quiet = true;
+            continue;
+        }
+        if (!takesValue(name))
+            throw UsageError("unknown option \"" + word + "\"");
+        if (eq == std::string::npos && i + 1 >= args.size())
+            throw UsageError(name + " needs a value");
+        applyOption(o, name, eq == std::string::npos ? args[++i] : word.substr(eq + 1));
+    }
+    takePositionals(o, positionals);
+    checkCombination(o);
+    return o;
+}
+
+std::optional<Store::ExportFormat> formatFromName(const std::string& name) {
+    const std::string lower = Text::toLowerAscii(name);
+    if (lower == "dbf")
+        return Store::ExportFormat::Dbf;
+    if (lower == "txt")
+        return Store::ExportFormat::Text;
+    if (lower == "csv")
+        return Store::ExportFormat::Csv;
+    return std::nullopt;
+}
+
+Store::ExportFormat exportFormat(const Options& options) {
+    if (options.format)
+        return *options.format;
+    const std::string file = options.saveList ? options.saveList->string() : std::string();
+    const std::string extension = options.saveList ? options.saveList->extension().string() : "";
+    if (auto format = formatFromName(extension.empty() ? "" : extension.substr(1)))
+        return *format;
+    throw UsageError("--save-list: cannot tell the format of \"" + file +
+                     "\" (name it .dbf, .txt or .csv, or give --format dbf|txt|csv)");
+}
+
+std::string usageText() {
+    return "Usage:\n"
+           "  ornitrax-cli crawl URL [options]      a new search from URL\n"
+           "  ornitrax-cli resume JOB.swj [options] open a saved job and resume its search\n"
+           "  ornitrax-cli export JOB.swj --save-list FILE [--format dbf|txt|csv]\n"
+           "  ornitrax-cli demo [options]           serve the bundled sample site on "
+           "127.0.0.1 and crawl it\n"
+           "\n"
+           "Options:\n"
+           "  --set SECTION/KEY=VALUE   override one setting for this run only (repeatable;\n"
+           "                            never written to the settings file)\n"
+           "  --job FILE.swj            save the job to FILE when the run ends, finished or not\n"
+           "  --save-list FILE          export the e-mail list when the run ends (format from\n"
+           "                            --format or the extension)\n"
+           "  --format dbf|txt|csv\n"
+           "  --home DIR                the data directory (pattern files, history, autosave);\n"
+           "                            default $ORNITRAX_HOME, else "
+           "~/.local/share/Zavrik/Ornitrax\n"
+           "  --quiet                   no progress line\n"
+           "  --help                    this text\n"
+           "\n"
+           "Each address is printed on standard output as it is found; progress and messages\n"
+           "go to standard error. The first Ctrl+C stops the search (running pages go back to\n"
+           "the queue, the job is saved when --job is given); a second one exits at once.\n"
+           "\n"
+           "Exit status: 0 finished, 1 error, 2 usage error, 3 ended unfinished (stopped, "
+           "timer,\n"
+           "lost local address; resume it later).\n";
+}
+
+}  // namespace Cli

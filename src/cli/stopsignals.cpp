@@ -1,0 +1,71 @@
+#include "stopsignals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <stdexcept>
+
+namespace Cli {
+namespace {
+
+int g_pipe[2] = {-1, -1};                // [0] read end, [1] written by the handler
+volatile std::sig_atomic_t g_count = 0;  // signals received so far
+struct sigaction g_oldInt {
+}, g_oldTerm{};  // restored on destruction
+
+void onSignal(int sig) {
+    const bool again = g_count > 0;
+    g_count = 1;
+    if (again) {
+        // Second signal: leave now, with the signal as the cause of death.
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = write(g_pipe[1], &byte, 1);
+}
+
+void install(int sig, struct sigaction* old) {
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(sig, &action, old);
+}
+
+}  // namespace
+
+StopSignals::StopSignals(std::function<void()> onStop) : m_onStop(std::move(onStop)) {
+    if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error("cannot create the signal pipe");
+    g_count = 0;
+    m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { drain(); });
+    install(SIGINT, &g_oldInt);
+    install(SIGTERM, &g_oldTerm);
+}
+
+StopSignals::~StopSignals() {
+    sigaction(SIGINT, &g_oldInt, nullptr);
+    sigaction(SIGTERM, &g_oldTerm, nullptr);
+    m_notifier.reset();
+    close(g_pipe[0]);
+    close(g_pipe[1]);
+    g_pipe[0] = g_pipe[1] = -1;
+}
+
+bool StopSignals::received() {
+    return g_count > 0;
+}
+
+void StopSignals::drain() {
+    char bytes[16];
+    while (read(g_pipe[0], bytes, sizeof bytes) > 0) {
+    }
+    if (m_onStop)
+        m_onStop();
+}
+
+}  // namespace Cli
