@@ -31,14 +31,14 @@ std::vector<std::string> urlFields(bool withMemo) {
 Store::DbfDeclaration visitarTable() {
     Store::DbfDeclaration d;
     d.DbfFields = urlFields(false);
-    d.IndexList = {"1,visitar.ndx,url", "2,visitar2.ndx,url2"};
+    d.IndexList = {"1,visitar.ndx,url", "2,visitar2.ndx,url2,url"};
     return d;
 }
 
 Store::DbfDeclaration visitadasTable() {
     Store::DbfDeclaration d;
     d.DbfFields = urlFields(true);
-    d.IndexList = {"1,visitadas.ntx,url", "2,visitadas2.ntx,url2"};
+    d.IndexList = {"1,visitadas.ntx,url", "2,visitadas2.ntx,url2,url"};
     d.HideDeletedRecs = true;  // requeued records vanish from lookups at once
     return d;
 }
@@ -189,8 +189,10 @@ bool TdmDbf::NextToVisit(UrlEntry& entry) {
     return NextToVisit(entry.url, entry.foreignLevel, entry.level, entry.matchLevel);
 }
 
-// A URL is known when its first half is a key prefix of order 1 (short URLs), or when a
-// record has exactly its second half in url2 and its first half in url.
+// A URL is known when its first half is a key prefix of order 1 (short URLs), or, for a
+// longer URL, when the first url2 key that begins with its second half equals it and a
+// record not marked deleted has both halves. Records with equal url2 are grouped by url in
+// order 2, so that last test does not walk every record sharing the second half.
 bool TdmDbf::lookUp(Store::TTzDbf& table, const std::string& url) {
     const std::string first = firstHalf(url);
     const std::string second = secondHalf(url);
@@ -199,17 +201,9 @@ bool TdmDbf::lookUp(Store::TTzDbf& table, const std::string& url) {
         return table.Find(first);
     }
     table.SetOrderTo(2);
-    if (!table.Find(second))
+    if (!table.Find(second) || table.fieldAsString("url2") != second)
         return false;
-    for (; !table.eof(); table.next()) {
-        if (table.fieldAsString("url2") != second)
-            return false;
-        if (table.Deleted())
-            continue;
-        if (table.fieldAsString("url") == first)
-            return true;
-    }
-    return false;
+    return table.FindKeyPair(second, first);
 }
 
 bool TdmDbf::IsQueued(const std::string& url) {
@@ -224,12 +218,16 @@ bool TdmDbf::IsVisited(const std::string& url) {
     return found;
 }
 
-void TdmDbf::AddVisited(const std::string& url, int status, int tempo, int qte) {
+void TdmDbf::AddVisited(const std::string& url, int status, int tempo, int qte, int foreignLvl,
+                        int level, int matchLevel) {
     m_visitadas.insert();
     writeUrl(m_visitadas, url);
     m_visitadas.setFieldAsInteger("status", status);
     m_visitadas.setFieldAsInteger("qte", qte);
     m_visitadas.setFieldAsInteger("tempo", tempo);
+    m_visitadas.setFieldAsInteger("foreignlvl", foreignLvl);
+    m_visitadas.setFieldAsInteger("level", level);
+    m_visitadas.setFieldAsInteger("matchlevel", matchLevel);
     m_visitadas.post();
     ++m_visitedCount;
 }

@@ -68,7 +68,10 @@ public:
     bool IsQueued(const std::string& url);
     // Whether the visited table holds the URL; if so, the table is left on its record.
     bool IsVisited(const std::string& url);
-    void AddVisited(const std::string& url, int status, int tempo, int qte);
+    // Records a URL whose fetch starts. The levels are stored at once too, so an entry
+    // requeued while still in flight (stop, autosave) comes back with its own levels.
+    void AddVisited(const std::string& url, int status, int tempo, int qte, int foreignLvl = 0,
+                    int level = 0, int matchLevel = 0);
     // Updates the record of a visited URL; does nothing for an unknown URL.
     void UpdateVisited(const std::string& url, int status, int qte, int size, int tempo,
                        int foreignLvl, int level, int matchLevel);

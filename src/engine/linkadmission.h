@@ -1,36 +1,42 @@
 #pragma once
 // LinkAdmission: which links found on a page enter the frontier, and with which levels.
-// A fetch slot asks AdmitLink for each new link while it scans a page, and SelectLinks
-// once per page before handing the admitted lines to the frontier. The rules compare hosts
-// as exact strings ("http://" + host as written): letter case and port count.
+// A fetch slot builds one per page (it only holds references, so this is cheap), asks
+// AdmitLink for each new link while the page is scanned, and SelectLinks once before
+// handing the admitted lines to the frontier. Hosts compare as exact strings
+// ("http://" + host as written): letter case and port count.
+//
+// Failure: AdmitLink throws Text::EWildCard when a URL pattern with wildcards is longer
+// than 127 characters; the caller decides what becomes of the page.
 
 #include <string>
 #include <vector>
 
 #include "text/sequencialstringlist.h"
 
+namespace Store {
+class TReg;
+}
+
 namespace Engine {
 
 // The depth settings, read from the settings store for each page.
 struct DepthRules {
     bool visitForeignSites = true;         // links to other hosts may be followed
-    bool restrictToLevels = false;         // cut links to the start host past maxLevel
-    int maxLevel = 0;                      // deepest level whose start-host links are followed
+    bool restrictToLevels = false;         // past maxLevel only links off the start host go on
+    int maxLevel = 0;                      // pages below this level pass on every link
     bool restrictToLevelsForeign = false;  // cut foreign links past maxLevelForeign
-    int maxLevelForeign = 1;               // foreign level from which foreign links are cut
+    int maxLevelForeign = 1;               // page foreign level from which foreign links are cut
 };
 
-// The URL visit and don't-visit pattern lists.
-struct UrlPatterns {
-    std::vector<std::string> visit;      // when not empty, a URL must match one
-    std::vector<std::string> dontVisit;  // a URL matching any is refused
-};
+// The current depth settings of the store.
+DepthRules readDepthRules(Store::TReg& reg);
 
 class LinkAdmission {
 public:
-    // `startHost` is "http://" + the host of the search's start URL. The references must
-    // outlive this object.
-    LinkAdmission(std::string startHost, const DepthRules& rules, const UrlPatterns& patterns);
+    // `startHost` is "http://" + the host of the search's start URL; `visit` and
+    // `dontVisit` are the URL pattern lists. All must outlive this object.
+    LinkAdmission(const std::string& startHost, const DepthRules& rules,
+                  const std::vector<std::string>& visit, const std::vector<std::string>& dontVisit);
 
     // The per-link decision. On admission `foreignLevel` is the link's foreign level:
     // the page's for a start-host link, one more for any other host.
@@ -45,9 +51,10 @@ public:
                                             int pageMatchLevel) const;
 
 private:
-    std::string m_startHost;     // "http://" + host of the start URL
-    const DepthRules& m_rules;   // depth settings of the current page
-    const UrlPatterns& m_patterns;  // visit / don't-visit lists
+    const std::string& m_startHost;               // "http://" + host of the start URL
+    DepthRules m_rules;                           // depth settings of the current page
+    const std::vector<std::string>& m_visit;      // when not empty, a URL must match one
+    const std::vector<std::string>& m_dontVisit;  // a URL matching any is refused
 };
 
 }  // namespace Engine

@@ -179,6 +179,27 @@ TEST_F(JobTablesTest, LongUrlsCompareWholeHalves) {
         EXPECT_EQ(job.IsQueued(c.url), c.queued) << c.url;
 }
 
+TEST_F(JobTablesTest, ManyUrlsSharingTheSecondHalf) {
+    // Typical of long URLs: the part after character 100 is a short common ending.
+    auto longUrl = [](int i) { return urlOf(100, "/" + std::to_string(i)) + "html"; };
+    for (int i = 0; i < 50; ++i)
+        queue(longUrl(i));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_TRUE(job.IsQueued(longUrl(i))) << i;
+    EXPECT_FALSE(job.IsQueued(longUrl(50)));
+    EXPECT_FALSE(job.IsQueued(urlOf(100, "/7") + "htm"));
+    UrlEntry e;
+    ASSERT_TRUE(job.NextToVisit(e));
+    EXPECT_FALSE(job.IsQueued(longUrl(0)));
+    EXPECT_TRUE(job.IsQueued(longUrl(1)));
+    job.AddVisited(longUrl(0), 0, 0, 0);
+    job.AddVisited(longUrl(1), 0, 0, 0);
+    job.UpdateVisited(longUrl(1), 2, 0, 0, 0, 0, 1, 0);
+    ASSERT_TRUE(job.IsVisited(longUrl(1)));
+    EXPECT_EQ(job.tbVisitadas().fieldAsString("status"), "2");
+    EXPECT_EQ(job.tbVisitadas().fieldAsString("url"), urlOf(100, "/1"));
+}
+
 TEST_F(JobTablesTest, HandedOutLongUrlIsNoLongerQueued) {
     // The second-half walk skips handed-out records; the visited table knows them.
     const std::string longUrl = urlOf(150);
