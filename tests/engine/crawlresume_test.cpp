@@ -72,7 +72,7 @@ TEST_F(CrawlResumeTest, StopThenResumeInANewRunKeepsLevelsHostAndClock) {
     run().Start();  // confirms resuming
     ASSERT_FALSE(owner.messages.empty());
     EXPECT_EQ(owner.messages.front(), "?Would you like to resume the unfinished search?");
-    EXPECT_EQ(run().StartHost(), siteA.url("").substr(0, siteA.url("").size()));
+    EXPECT_EQ(run().StartHost(), siteA.url(""));
     EXPECT_FALSE(run().Unfinished());
 
     const auto x = visitedRecord(siteB.url("/x"));
