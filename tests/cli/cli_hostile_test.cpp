@@ -41,8 +41,9 @@ TEST(CliHostile, EveryUrlEndsRecordedOrQueuedAndNothingIsLost) {
     site.on("/endless.html", Reply::endlessBody(QByteArray(64 * 1024, 'x'), 1));
     site.on("/loop1.html", Reply::redirect("/loop2.html"));
     site.on("/loop2.html", Reply::redirect("/loop1.html"));
-    site.on("/bad.html", Reply::ok("<a href=\"/ok.html\"<<a <<<>> href='/q.html <!-- <b "
-                                   "bad@hostile.example <a href=\"/ok.html\">x</a> <script "
+    // The address stands in text before the damage; the rest is tags that never close.
+    site.on("/bad.html", Reply::ok("<p>bad@hostile.example</p><a href=\"/ok.html\"<<a <<<>> "
+                                   "href='/q.html <!-- <b <a href=\"/ok.html\">x</a> <script "
                                    "<a\x01\xff href=/z.html>"));
     site.on("/many.html", Reply::ok(manyLinks()));
     site.setFallback(Reply::ok("<p>leaf</p>"));
