@@ -23,4 +23,15 @@ trap 'rm -rf "$sandbox"' EXIT
 mkdir -p "$sandbox/config" "$sandbox/home" "$sandbox/tmp"
 export XDG_CONFIG_HOME=$sandbox/config ORNITRAX_HOME=$sandbox/home TMPDIR=$sandbox/tmp
 
+# The peers script installs every peer's Debian package that is missing, Scrapy included.
+# When Scrapy is not among the peers asked for, it is not needed: answer that install
+# with a stand-in apt-get, so the benchmark runs offline.
+if [[ " $PEERS " != *scrapy* ]] && ! /usr/bin/python3 -c 'import scrapy' 2>/dev/null; then
+    mkdir -p "$sandbox/bin"
+    printf '#!/bin/sh\necho "run.sh: not installing ($*): Scrapy is not among the peers" >&2\n' \
+        > "$sandbox/bin/apt-get"
+    chmod +x "$sandbox/bin/apt-get"
+    export PATH=$sandbox/bin:$PATH
+fi
+
 bash "$peers_sh" "${1:-10000}" "${2:-3}"
