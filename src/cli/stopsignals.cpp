@@ -11,8 +11,9 @@ namespace {
 
 int g_pipe[2] = {-1, -1};                // [0] read end, [1] written by the handler
 volatile std::sig_atomic_t g_count = 0;  // signals received so far
-struct sigaction g_oldInt {
-}, g_oldTerm{};  // restored on destruction
+struct sigaction g_oldInt = {};          // restored on destruction
+struct sigaction g_oldTerm = {};         // restored on destruction
+struct sigaction g_oldHup = {};          // restored on destruction
 
 void onSignal(int sig) {
     const bool again = g_count > 0;
@@ -45,11 +46,16 @@ StopSignals::StopSignals(std::function<void()> onStop) : m_onStop(std::move(onSt
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { drain(); });
     install(SIGINT, &g_oldInt);
     install(SIGTERM, &g_oldTerm);
+    // A closed terminal stops the search like Ctrl+C, unless the user ran us under nohup.
+    install(SIGHUP, &g_oldHup);
+    if (g_oldHup.sa_handler == SIG_IGN)
+        sigaction(SIGHUP, &g_oldHup, nullptr);
 }
 
 StopSignals::~StopSignals() {
     sigaction(SIGINT, &g_oldInt, nullptr);
     sigaction(SIGTERM, &g_oldTerm, nullptr);
+    sigaction(SIGHUP, &g_oldHup, nullptr);
     m_notifier.reset();
     close(g_pipe[0]);
     close(g_pipe[1]);

@@ -1,5 +1,6 @@
 #pragma once
-// StopSignals: Ctrl+C (SIGINT) and SIGTERM for a running search. The first signal calls
+// StopSignals: Ctrl+C (SIGINT), SIGTERM and a hang-up (SIGHUP, unless ignored as under
+// nohup) for a running search. The first signal calls
 // the stop callback from the Qt event loop (the crawl pumps it, so the callback runs
 // between the loop's steps, where StopSearch is safe); a second signal ends the process
 // at once, killed by that signal, as a user pressing Ctrl+C twice expects.

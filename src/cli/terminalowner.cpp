@@ -18,7 +18,10 @@ std::string utf8(const std::string& text) {
 }  // namespace
 
 TerminalOwner::TerminalOwner(bool quiet, std::FILE* err, std::FILE* out)
-    : m_err(err), m_out(out), m_progress(!quiet && isatty(fileno(err))) {
+    : m_err(err),
+      m_out(out),
+      m_progress(!quiet && isatty(fileno(err))),
+      m_outIsTerminal(isatty(fileno(out))) {
     m_timer.setInterval(kRedrawMs);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { redraw(); });
 }
@@ -70,6 +73,8 @@ void TerminalOwner::showEmailCounts(int emails, const std::string& lastEmail) {
 }
 
 void TerminalOwner::emailFound(const std::string& address) {
+    if (m_outIsTerminal)
+        clearLine();  // the address takes the progress line's place; the next redraw follows
     std::fprintf(m_out, "%s\n", utf8(address).c_str());
 }
 

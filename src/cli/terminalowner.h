@@ -54,6 +54,7 @@ private:
     std::FILE* m_err;                           // messages, progress
     std::FILE* m_out;                           // addresses
     bool m_progress;                            // draw the progress line at all
+    bool m_outIsTerminal;                       // addresses share the screen with it
     bool m_lineShown = false;                   // a progress line is on the screen
     bool m_errorShown = false;                  // an error message was shown
     QTimer m_timer;                             // redraws the progress line

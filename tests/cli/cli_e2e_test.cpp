@@ -9,6 +9,7 @@
 #include <set>
 
 #include "clirunner.h"
+#include "store/listfiles.h"
 #include "support/testhttpserver.h"
 
 namespace {
