@@ -31,6 +31,7 @@ inline constexpr const char* kRecordRange = "Record number out of range";
 inline constexpr const char* kOrderRange = "Index order out of range";
 inline constexpr const char* kMemoWrite = "Memo text cannot be stored in this table";
 inline constexpr const char* kTooManyRecords = "Table is full";
+inline constexpr const char* kNoKeyPair = "The selected index has no second field";
 
 }  // namespace DbfMessages
 

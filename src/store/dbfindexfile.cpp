@@ -13,20 +13,21 @@
 namespace Store {
 namespace {
 
-// Index file: a 56-byte header, then one entry per record in key order.
+// Index file: a 56-byte header, then one entry per record in index order.
 constexpr char kMagic[8] = {'O', 'R', 'N', 'X', 'I', 'D', 'X', '1'};
 constexpr size_t kStateOffset = 8;      // 1 byte: 0 closed cleanly, 1 open
 constexpr size_t kKeyLengthOffset = 9;  // 1 byte: key field length
 constexpr size_t kFieldOffset = 12;     // 12 bytes: key field name, zero-filled
 constexpr size_t kFieldSize = 12;
-constexpr size_t kCountOffset = 24;      // 4 bytes: table record count
-constexpr size_t kEntriesOffset = 28;    // 4 bytes: entry count
-constexpr size_t kTableSizeOffset = 32;  // 8 bytes: table file size
-constexpr size_t kTableTimeOffset = 40;  // 8 bytes: table modification time, ns
-constexpr size_t kChecksumOffset = 48;   // 4 bytes: FNV-1a of the entry bytes
+constexpr size_t kCountOffset = 24;       // 4 bytes: table record count
+constexpr size_t kEntriesOffset = 28;     // 4 bytes: entry count
+constexpr size_t kTableSizeOffset = 32;   // 8 bytes: table file size
+constexpr size_t kTableTimeOffset = 40;   // 8 bytes: table modification time, ns
+constexpr size_t kChecksumOffset = 48;    // 4 bytes: FNV-1a of the entry bytes
+constexpr size_t kExpressionOffset = 52;  // 4 bytes: FNV-1a of the whole key expression
 constexpr size_t kHeaderSize = 56;
-// Entry: record number (4 bytes), key length (1 byte), key bytes.
-constexpr size_t kEntryPrefix = 5;
+// Entry: record number (4 bytes), tie (4 bytes), key length (1 byte), key bytes.
+constexpr size_t kEntryPrefix = 9;
 constexpr size_t kBufferSize = 1 << 20;  // file I/O in pieces of this size
 
 constexpr uint8_t kClosed = 0;
@@ -61,6 +62,7 @@ std::vector<uint8_t> headerBytes(const DbfIndexStamp& stamp, const DbfIndex& ind
     putLe64(&h[kTableSizeOffset], stamp.tableSize);
     putLe64(&h[kTableTimeOffset], static_cast<uint64_t>(stamp.tableModifiedNs));
     putLe32(&h[kChecksumOffset], checksum);
+    putLe32(&h[kExpressionOffset], tieHash(Text::toUpperAscii(stamp.fieldName)));
     return h;
 }
 
@@ -109,6 +111,7 @@ bool headerMatches(const uint8_t* h, const DbfIndexStamp& stamp, const DbfIndex&
            std::memcmp(h + kFieldOffset, name.data(), kFieldSize) == 0 &&
            getLe32(h + kCountOffset) == stamp.recordCount &&
            getLe32(h + kEntriesOffset) == stamp.recordCount &&
+           getLe32(h + kExpressionOffset) == tieHash(Text::toUpperAscii(stamp.fieldName)) &&
            getLe64(h + kTableSizeOffset) == stamp.tableSize &&
            static_cast<int64_t>(getLe64(h + kTableTimeOffset)) == stamp.tableModifiedNs;
 }
@@ -121,11 +124,13 @@ bool readEntries(ChunkReader& in, uint32_t count, uint32_t checksum, DbfIndex& i
     uint8_t key[256];
     std::string previous;
     uint32_t previousRec = 0;
+    uint32_t previousTie = 0;
     for (uint32_t i = 0; i < count; ++i) {
         if (!in.read(prefix, kEntryPrefix))
             return false;
         const uint32_t rec = getLe32(prefix);
-        const uint8_t length = prefix[4];
+        const uint32_t tie = getLe32(prefix + 4);
+        const uint8_t length = prefix[8];
         if (rec == 0 || rec > count || seen[rec] || length > index.keyLength())
             return false;
         if (!in.read(key, length))
@@ -133,15 +138,18 @@ bool readEntries(ChunkReader& in, uint32_t count, uint32_t checksum, DbfIndex& i
         const std::string_view k(reinterpret_cast<const char*>(key), length);
         if (i > 0) {
             const int order = comparePadded(previous, k);
-            if (order > 0 || (order == 0 && rec <= previousRec))
+            if (order > 0)
+                return false;
+            if (order == 0 && (tie < previousTie || (tie == previousTie && rec <= previousRec)))
                 return false;
         }
         seen[rec] = true;
         fnv.add(prefix, kEntryPrefix);
         fnv.add(key, length);
-        index.insertLast(k, rec);
+        index.insertLast(k, rec, tie);
         previous.assign(k);
         previousRec = rec;
+        previousTie = tie;
     }
     return in.atEnd() && fnv.hash == checksum;
 }
@@ -184,11 +192,13 @@ void saveIndexFile(const std::string& path, const DbfIndexStamp& stamp, const Db
         uint64_t offset = kHeaderSize;
         Fnv1a fnv;
         uint32_t entries = 0;
-        for (auto pos = index.begin(); clean && pos != index.end(); ++pos, ++entries) {
+        for (auto pos = index.begin(); clean && pos != index.end();
+             pos = index.next(pos), ++entries) {
             const std::string_view key = index.keyAt(pos);
             uint8_t prefix[kEntryPrefix];
             putLe32(prefix, index.recNoAt(pos));
-            prefix[4] = static_cast<uint8_t>(key.size());
+            putLe32(prefix + 4, index.tieAt(pos));
+            prefix[8] = static_cast<uint8_t>(key.size());
             buffer.insert(buffer.end(), prefix, prefix + kEntryPrefix);
             buffer.insert(buffer.end(), key.begin(), key.end());
             if (buffer.size() < kBufferSize)

@@ -59,9 +59,22 @@ bool lengthFits(const DbfField& f) {
 
 }  // namespace
 
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Text::upperAscii(a[i]) != Text::upperAscii(b[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 int findField(const std::vector<DbfField>& fields, std::string_view name) {
     for (size_t i = 0; i < fields.size(); ++i)
-        if (Text::toUpperAscii(fields[i].name) == Text::toUpperAscii(name))
+        if (sameName(fields[i].name, name))
             return static_cast<int>(i);
     return -1;
 }
@@ -102,13 +115,13 @@ std::vector<DbfIndexDeclaration> parseIndexDeclarations(
     std::vector<DbfIndexDeclaration> indexes;
     for (const std::string& d : declarations) {
         const std::vector<std::string> parts = splitCommas(d);
-        if (parts.size() != 3 || parts[1].empty() || parts[2].empty() ||
+        if (parts.size() < 3 || parts.size() > 4 || parts[1].empty() || parts[2].empty() ||
             parts[1].find('/') != std::string::npos)
             throw DbfError("Invalid index declaration \"" + d + "\"");
         const int order = toNumber(parts[0], d);
         if (order < 1)
             throw DbfError("Invalid index declaration \"" + d + "\"");
-        indexes.push_back({order, parts[1], parts[2]});
+        indexes.push_back({order, parts[1], parts[2], parts.size() == 4 ? parts[3] : ""});
     }
     return indexes;
 }

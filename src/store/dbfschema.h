@@ -16,6 +16,7 @@ struct DbfIndexDeclaration {
     int order = 0;          // the number SetOrderTo selects, 1 or more
     std::string fileName;   // file name beside the table
     std::string fieldName;  // the key field
+    std::string tieField;   // optional: orders records with equal keys (see FindKeyPair)
 };
 
 // Fields with their record offsets; throws DbfError on a malformed or oversized schema.

@@ -91,8 +91,10 @@ OpenIndex declareIndex(const TTzDbf::State& s, const DbfIndexDeclaration& d) {
     OpenIndex index;
     index.order = d.order;
     index.path = directoryOf(s.decl.DbfFileName) + "/" + d.fileName;
-    index.fieldName = d.fieldName;
+    index.fieldName = d.tieField.empty() ? d.fieldName : d.fieldName + "+" + d.tieField;
     index.field = s.fieldIndex(d.fieldName);
+    if (!d.tieField.empty())
+        index.tieField = s.fieldIndex(d.tieField);
     const int length = s.header.fields[index.field].length;
     if (length < 1 || length > 100)
         throw DbfError(DbfMessages::kKeyLength);
@@ -131,6 +133,23 @@ void openIndexes(TTzDbf::State& s) {
 
 }  // namespace
 
+std::string_view OpenIndex::keyOf(const uint8_t* record,
+                                  const std::vector<DbfField>& fields) const {
+    return rawKey(record, fields[field]);
+}
+
+uint32_t OpenIndex::tieOf(const uint8_t* record, const std::vector<DbfField>& fields) const {
+    return tieField < 0 ? 0 : tieHash(rawKey(record, fields[tieField]));
+}
+
+void OpenIndex::insert(const uint8_t* record, const std::vector<DbfField>& fields, uint32_t recNo) {
+    index->insert(keyOf(record, fields), recNo, tieOf(record, fields));
+}
+
+void OpenIndex::erase(const uint8_t* record, const std::vector<DbfField>& fields, uint32_t recNo) {
+    index->erase(keyOf(record, fields), recNo, tieOf(record, fields));
+}
+
 void TTzDbf::State::forEachRecordBlock(
     const std::function<void(uint32_t, const uint8_t*)>& visit) const {
     const size_t size = header.recordSize;
@@ -149,7 +168,7 @@ void TTzDbf::State::scanRecords(const std::vector<OpenIndex*>& rebuild) {
     forEachRecordBlock([&](uint32_t rec, const uint8_t* bytes) {
         deleted[rec - 1] = bytes[0] == kDeletedFlag ? 1 : 0;
         for (OpenIndex* index : rebuild)
-            index->index->insert(rawKey(bytes, header.fields[index->field]), rec);
+            index->insert(bytes, header.fields, rec);
     });
 }
 

@@ -28,7 +28,9 @@
 //   at the end; the new record becomes current. Setting a field outside insert/edit
 //   throws. A string longer than the field is cut to the field length.
 // - Find(key) needs order 1 or higher. It succeeds on the first key in index order that
-//   begins with `key` (cut to the key length); there is no exact-match mode.
+//   begins with `key` (cut to the key length); there is no exact-match mode. Records
+//   with equal keys follow each other in record order, or, when the index names a
+//   second field, grouped by a hash of that field's value and then in record order.
 // - Single thread; a TTzDbf is not shared between threads.
 //
 // Example (the e-mail table of a job):
@@ -136,6 +138,11 @@ public:
     void Pack();
     // Looks `key` up in the selected index; see the contract above.
     bool Find(std::string_view key);
+    // For an index declared with a second field ("order,file,field,field2"): moves to a
+    // record not marked deleted whose key field equals `key` and whose second field
+    // equals `value` (whole values, trailing blanks ignored). O(log n) however many
+    // records share the key. Throws when the selected index has no second field.
+    bool FindKeyPair(std::string_view key, std::string_view value);
 
     struct State;  // the open table; opaque outside the store
 

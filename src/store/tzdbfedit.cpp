@@ -180,7 +180,7 @@ void appendRecord(TTzDbf::State& s) {
     s.writeCount();
     s.deleted.push_back(0);
     for (OpenIndex& index : s.indexes)
-        index.index->insert(rawKey(s.editing.data(), s.header.fields[index.field]), s.count);
+        index.insert(s.editing.data(), s.header.fields, s.count);
     s.recNo = s.count;
 }
 
@@ -192,14 +192,13 @@ void rewriteRecord(TTzDbf::State& s) {
         s.file.readAt(s.offsetOf(s.recNo), old.data(), old.size());
     s.file.writeAt(s.offsetOf(s.recNo), s.editing.data(), s.editing.size());
     s.changed = true;
+    const std::vector<DbfField>& fields = s.header.fields;
     for (OpenIndex& index : s.indexes) {
-        const DbfField& f = s.header.fields[index.field];
-        const std::string_view before = rawKey(old.data(), f);
-        const std::string_view after = rawKey(s.editing.data(), f);
-        if (before == after)
+        if (index.keyOf(old.data(), fields) == index.keyOf(s.editing.data(), fields) &&
+            index.tieOf(old.data(), fields) == index.tieOf(s.editing.data(), fields))
             continue;
-        index.index->erase(before, s.recNo);
-        index.index->insert(after, s.recNo);
+        index.erase(old.data(), fields, s.recNo);
+        index.insert(s.editing.data(), fields, s.recNo);
     }
 }
 

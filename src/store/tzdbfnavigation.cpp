@@ -33,7 +33,8 @@ Position cursorOf(TTzDbf::State& s, const OpenIndex& index) {
     if (s.cursorValid)
         return s.cursor;
     const uint8_t* rec = s.current();
-    return index.index->findExact(rawKey(rec, s.header.fields[index.field]), s.recNo);
+    const std::vector<DbfField>& fields = s.header.fields;
+    return index.index->findExact(index.keyOf(rec, fields), s.recNo, index.tieOf(rec, fields));
 }
 
 // Physical order: the nearest visible record from `rec` going by `step`; 0 when none.
@@ -47,17 +48,15 @@ uint32_t visibleFrom(const TTzDbf::State& s, int64_t rec, int step) {
 // Index order: the nearest visible entry from `pos` forwards; end() when none.
 Position visibleForward(const TTzDbf::State& s, const DbfIndex& index, Position pos) {
     while (pos != index.end() && !s.visible(index.recNoAt(pos)))
-        ++pos;
+        pos = index.next(pos);
     return pos;
 }
 
 // Index order: the nearest visible entry before `pos`; end() when none.
 Position visibleBackward(const TTzDbf::State& s, const DbfIndex& index, Position pos) {
-    while (pos != index.begin()) {
-        --pos;
+    for (pos = index.prior(pos); pos != index.end(); pos = index.prior(pos))
         if (s.visible(index.recNoAt(pos)))
             return pos;
-    }
     return index.end();
 }
 
@@ -89,8 +88,8 @@ void step(TTzDbf::State& s, bool forward) {
         const DbfIndex& index = *sel->index;
         Position pos = cursorOf(s, *sel);
         if (pos != index.end())
-            pos =
-                forward ? visibleForward(s, index, std::next(pos)) : visibleBackward(s, index, pos);
+            pos = forward ? visibleForward(s, index, index.next(pos))
+                          : visibleBackward(s, index, pos);
         if (pos != index.end())
             return landOnEntry(s, index, pos);
     }
@@ -162,12 +161,46 @@ bool TTzDbf::Find(std::string_view key) {
     cancel();
     const std::string probe = s.oem() ? ansiToOem(key) : std::string(key);
     const DbfIndex& index = *sel->index;
-    for (Position pos = index.findPrefix(probe); index.hasPrefix(pos, probe); ++pos) {
+    for (Position pos = index.findPrefix(probe); index.hasPrefix(pos, probe);
+         pos = index.next(pos)) {
         if (!s.visible(index.recNoAt(pos)))
             continue;
         landOnEntry(s, index, pos);
         return true;
     }
+    return false;
+}
+
+bool TTzDbf::FindKeyPair(std::string_view key, std::string_view tieValue) {
+    State& s = requireOpen(m_state);
+    OpenIndex* sel = s.selected();
+    if (!sel || sel->tieField < 0)
+        throw DbfError(DbfMessages::kNoKeyPair);
+    cancel();
+    const DbfIndex& index = *sel->index;
+    const DbfField& tieField = s.header.fields[sel->tieField];
+    std::string k(key.substr(0, static_cast<size_t>(index.keyLength())));
+    std::string v(tieValue.substr(0, static_cast<size_t>(tieField.length)));
+    if (s.oem()) {
+        k = ansiToOem(k);
+        v = ansiToOem(v);
+    }
+    const uint32_t tie = tieHash(v);
+    const uint32_t before = s.recNo;
+    // Equal hashes of different values are possible; each candidate is checked.
+    for (Position pos = index.findKeyTie(k, tie);
+         pos != index.end() && index.tieAt(pos) == tie && comparePadded(index.keyAt(pos), k) == 0;
+         pos = index.next(pos)) {
+        const uint32_t rec = index.recNoAt(pos);
+        if (s.deleted[rec - 1])
+            continue;
+        s.recNo = rec;
+        if (comparePadded(rawKey(s.current(), tieField), v) == 0) {
+            landOnEntry(s, index, pos);
+            return true;
+        }
+    }
+    s.recNo = before;
     return false;
 }
 

@@ -21,7 +21,13 @@ struct OpenIndex {
     std::string path;                 // file beside the table
     std::string fieldName;            // as declared
     int field = 0;                    // position in the table's fields
+    int tieField = -1;                // position of the field that orders equal keys
     std::unique_ptr<DbfIndex> index;  // the sorted keys
+
+    std::string_view keyOf(const uint8_t* record, const std::vector<DbfField>& fields) const;
+    uint32_t tieOf(const uint8_t* record, const std::vector<DbfField>& fields) const;
+    void insert(const uint8_t* record, const std::vector<DbfField>& fields, uint32_t recNo);
+    void erase(const uint8_t* record, const std::vector<DbfField>& fields, uint32_t recNo);
 };
 
 enum class EditMode {

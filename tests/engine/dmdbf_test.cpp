@@ -282,6 +282,18 @@ TEST_F(JobTablesTest, RequeueMovesUnfinishedWorkBehindThePending) {
     }
 }
 
+TEST_F(JobTablesTest, RequeuedUnfinishedFetchKeepsItsLevels) {
+    // A fetch that never ended has only what AddVisited recorded when it started.
+    job.AddVisited("http://unfinished/", 0, 0, 0, 2, 4, 1);
+    job.RequeueUnfinished();
+    UrlEntry e;
+    ASSERT_TRUE(job.NextToVisit(e));
+    EXPECT_EQ(e.url, "http://unfinished/");
+    EXPECT_EQ(e.foreignLevel, 2);
+    EXPECT_EQ(e.level, 4);
+    EXPECT_EQ(e.matchLevel, 1);
+}
+
 TEST_F(JobTablesTest, AddressThatBeginsAStoredOneIsNotStored) {
     struct Case {
         const char* address;

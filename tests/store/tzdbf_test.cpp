@@ -394,3 +394,76 @@ TEST(TableDeclaration, TooManyFieldsIsOutOfRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table whose index orders equal keys by a second field.
+class KeyPairTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Store::DbfDeclaration d;
+        d.DbfFileName = dir.file("pairs.dbf");
+        d.DbfFields = {"a,C,5,0", "b,C,5,0"};
+        d.IndexList = {"1,pairs.ntx,a,b", "2,pairsb.ntx,b"};
+        table = std::make_unique<TTzDbf>(d);
+        table->open();
+        const std::pair<const char*, const char*> rows[] = {
+            {"x", "1"}, {"x", "2"}, {"y", "1"}, {"x", "2"}, {"xx", "2"}};
+        for (const auto& [a, b] : rows) {
+            table->insert();
+            table->setFieldAsString("a", a);
+            table->setFieldAsString("b", b);
+            table->post();
+        }
+        table->SetOrderTo(1);
+    }
+    // Record found for (a, b), 0 when none.
+    uint32_t find(const char* a, const char* b) {
+        return table->FindKeyPair(a, b) ? table->recNo() : 0;
+    }
+
+    TempDir dir;
+    std::unique_ptr<TTzDbf> table;
+};
+
+TEST_F(KeyPairTest, FindsWholeValuesOfBothFields) {
+    struct Case {
+        const char* a;
+        const char* b;
+        uint32_t recNo;
+    };
+    const Case cases[] = {{"x", "1", 1},   {"x", "2", 2}, {"y", "1", 3}, {"xx", "2", 5},
+                          {"x", "3", 0},   {"z", "1", 0}, {"x", "", 0},  {"", "1", 0},
+                          {"x ", "2 ", 2}, {"y", "12", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(find(c.a, c.b), c.recNo) << c.a << "/" << c.b;
+}
+
+TEST_F(KeyPairTest, SkipsDeletedRecordsAndFollowsEdits) {
+    table->setRecNo(2);
+    table->DeleteRec();
+    EXPECT_EQ(find("x", "2"), 4u);
+    table->edit();
+    table->setFieldAsString("b", "7");
+    table->post();
+    EXPECT_EQ(find("x", "2"), 0u);
+    EXPECT_EQ(find("x", "7"), 4u);
+    table->close();
+    table->open();  // the saved index keeps the grouping
+    table->SetOrderTo(1);
+    EXPECT_EQ(find("x", "7"), 4u);
+    EXPECT_EQ(find("x", "1"), 1u);
+}
+
+TEST_F(KeyPairTest, PlainFindAndWalksStillSeeEveryKey) {
+    std::string seen;
+    for (table->first(); !table->eof(); table->next())
+        seen += table->fieldAsString("a");
+    EXPECT_EQ(seen, "xxxxxy");
+    EXPECT_TRUE(table->Find("xx"));
+    EXPECT_EQ(table->recNo(), 5u);
+    table->SetOrderTo(2);
+    EXPECT_THROW(table->FindKeyPair("1", "x"), DbfError);
+}
+
+}  // namespace
