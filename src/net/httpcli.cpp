@@ -11,6 +11,8 @@
 //   more than 20 redirects   "Too many redirections"                         error 0
 #include "net/httpcli.h"
 
+#include "net/raiseevent.h"
+
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QObject>
@@ -37,15 +39,6 @@ const char* methodName(THttpRequest type) {
         default:
             return "GET";
     }
-}
-
-// Calls a handler through a copy: the handler may replace or clear its own std::function.
-template <typename Event, typename... Args>
-void raise(const Event& event, Args&&... args) {
-    if (!event)
-        return;
-    Event handler = event;
-    handler(std::forward<Args>(args)...);
 }
 
 }  // namespace
@@ -229,7 +222,7 @@ void THttpCli::onSessionConnected(std::uint16_t error) {
         return finish();
     }
     setState(httpConnected);
-    raise(OnSessionConnected);
+    raiseEvent(OnSessionConnected);
     if (m_state != httpConnected)
         return;
     setState(httpWaitingHeader);
@@ -258,23 +251,23 @@ void THttpCli::sendRequest() {
     f.proxyPassword = ProxyPassword;
 
     std::string header;
-    raise(OnRequestHeaderBegin);
+    raiseEvent(OnRequestHeaderBegin);
     for (std::string& line : requestHeaderLines(f))
         queueLine(std::move(line), header);
-    raise(OnRequestHeaderEnd);
+    raiseEvent(OnRequestHeaderEnd);
     queueLine(std::string(), header);
     if (m_state != httpWaitingHeader)
         return;  // a handler aborted
     m_socket->Send(header.data(), static_cast<int>(header.size()));
     if (m_requestType != httpPOST)
         return;
-    raise(OnSendBegin);
+    raiseEvent(OnSendBegin);
     m_maySend = true;
     sendNextChunk();
 }
 
 void THttpCli::queueLine(std::string line, std::string& header) {
-    raise(OnCommand, line);
+    raiseEvent(OnCommand, line);
     header += line;
     header += "\r\n";
 }
@@ -286,11 +279,11 @@ void THttpCli::sendNextChunk() {
     const qint64 n = SendStream->read(chunk, kBufferSize);
     if (n <= 0) {
         m_maySend = false;
-        raise(OnSendEnd);
+        raiseEvent(OnSendEnd);
         return;
     }
     m_sentCount += n;
-    raise(OnSendData, chunk, static_cast<int>(n));
+    raiseEvent(OnSendData, chunk, static_cast<int>(n));
     if (receiving())
         m_socket->Send(chunk, static_cast<int>(n));
 }
@@ -306,7 +299,7 @@ void THttpCli::onSessionClosed() {
     if (!m_redirecting)
         return finish();
     m_redirecting = false;
-    raise(OnLocationChange);
+    raiseEvent(OnLocationChange);
     const unsigned seq = m_requestSeq;
     QMetaObject::invokeMethod(
         m_poster.get(),
@@ -343,7 +336,7 @@ void THttpCli::finish() {
     if (m_socket->State() != wsClosed)
         m_socket->Close();
     if (m_bodyChunkCount > 0)
-        raise(OnDocEnd);
+        raiseEvent(OnDocEnd);
 }
 
 void THttpCli::becomeReady() {
@@ -376,7 +369,7 @@ void THttpCli::setState(THttpState state) {
     if (state == m_state)
         return;
     m_state = state;
-    raise(OnStateChange);
+    raiseEvent(OnStateChange);
 }
 
 // ---- aborting

@@ -6,21 +6,15 @@
 #include <cstring>
 
 #include "net/httpcli.h"
+
 #include "net/httpurl.h"
+#include "net/raiseevent.h"
 #include "net/wsocket.h"
 #include "text/ansi.h"
 
 namespace Net {
 
 namespace {
-
-template <typename Event, typename... Args>
-void raise(const Event& event, Args&&... args) {
-    if (!event)
-        return;
-    Event handler = event;
-    handler(std::forward<Args>(args)...);
-}
 
 bool startsWith(const std::string& s, const char* prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
@@ -100,7 +94,7 @@ void THttpCli::processLines() {
 
 void THttpCli::headerLine(const std::string& line, int rawLength) {
     if (m_headerLineCount++ == 0)
-        raise(OnHeaderBegin);
+        raiseEvent(OnHeaderBegin);
     if (!receiving())
         return;
     if (Text::toUpperAscii(std::string_view(line).substr(0, 6)) == "<HTML>") {
@@ -108,7 +102,7 @@ void THttpCli::headerLine(const std::string& line, int rawLength) {
         if (m_contentType.empty())
             m_contentType = "text/html";
         setState(httpWaitingBody);
-        raise(OnHeaderEnd);
+        raiseEvent(OnHeaderEnd);
         if (receiving())
             flushBufferToBody();
         return;
@@ -126,7 +120,7 @@ void THttpCli::headerLine(const std::string& line, int rawLength) {
     } else {
         headerField(line);
     }
-    raise(OnHeaderData);
+    raiseEvent(OnHeaderData);
     if (m_statusCode >= 400 && receiving())
         m_socket->Close();  // no body for an error
 }
@@ -152,7 +146,7 @@ void THttpCli::endOfHeader() {
     if (!m_location.empty())
         return followRedirection();
     setState(httpWaitingBody);
-    raise(OnHeaderEnd);
+    raiseEvent(OnHeaderEnd);
     if (receiving() && m_held > 0)
         flushBufferToBody();
 }
@@ -166,9 +160,9 @@ void THttpCli::flushBufferToBody() {
 
 void THttpCli::body(const char* data, int length) {
     if (m_bodyChunkCount++ == 0)
-        raise(OnDocBegin);
+        raiseEvent(OnDocBegin);
     m_rcvdCount += length;
-    raise(OnDocData, data, length);
+    raiseEvent(OnDocData, data, length);
     if (RcvdStream)
         RcvdStream->write(data, length);
 }
