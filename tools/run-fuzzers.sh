@@ -2,7 +2,7 @@
 # Runs every libFuzzer binary of a fuzz build for SECONDS each, starting from its seed
 # corpus (tests/fuzz/corpus/NAME) in a scratch copy, so the committed seeds stay small.
 set -euo pipefail
-dir=$1
+dir=$(cd "$1" && pwd)
 seconds=$2
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 status=0
