@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/atomicfile.h"
+#include "store/listfiles.h"
 #include "text/ansi.h"
 
 namespace Store {
@@ -20,16 +21,7 @@ std::vector<std::string> readLines(const std::filesystem::path& name) {
         return {};
     std::ifstream in(name, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + ((text.compare(end, 2, "\r\n") == 0) ? 2 : 1);
-    }
-    return lines;
+    return splitListText(text);
 }
 
 // "[name]" -> name; empty view when the line is not a section header.
