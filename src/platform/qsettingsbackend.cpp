@@ -12,17 +12,11 @@
 #include "platform/windows1252.h"
 
 namespace Platform {
-namespace {
-
-QString settingsKey(std::string_view section, std::string_view key) {
-    return fromWindows1252(section) + QLatin1Char('/') + fromWindows1252(key);
-}
-
-}  // namespace
-
-QSettingsBackend::QSettingsBackend(const QString& organization, const QString& application)
+QSettingsBackend::QSettingsBackend(const QString& organization, const QString& application,
+                                   const QString& group)
     : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             organization, application)) {
+                                             organization, application)),
+      m_group(group) {
     createPrivately();
 }
 
@@ -45,6 +39,11 @@ void QSettingsBackend::createPrivately() {
 
 void QSettingsBackend::keepPrivate() {
     QFile::setPermissions(m_settings->fileName(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QString QSettingsBackend::settingsKey(std::string_view section, std::string_view key) const {
+    const QString name = fromWindows1252(section) + QLatin1Char('/') + fromWindows1252(key);
+    return m_group.isEmpty() ? name : m_group + QLatin1Char('/') + name;
 }
 
 std::string QSettingsBackend::readString(std::string_view section, std::string_view key,
@@ -72,7 +71,8 @@ Store::SettingsBackendFactory qsettingsFactory() {
             parts.removeFirst();
         const QString maker = parts.value(0, QStringLiteral("Zavrik"));
         const QString product = parts.value(1, QStringLiteral("Ornitrax"));
-        return std::make_unique<QSettingsBackend>(maker, product);
+        const QString group = parts.mid(2).join(QLatin1Char('/'));
+        return std::make_unique<QSettingsBackend>(maker, product, group);
     };
 }
 

@@ -16,8 +16,10 @@ namespace Platform {
 
 class QSettingsBackend : public Store::SettingsBackend {
 public:
-    // The user's settings of this maker and product.
-    QSettingsBackend(const QString& organization, const QString& application);
+    // The user's settings of this maker and product; a non-empty `group` (e.g. "MRU")
+    // keeps every section below that group of the same file.
+    QSettingsBackend(const QString& organization, const QString& application,
+                     const QString& group = {});
     // A settings file at an explicit path.
     explicit QSettingsBackend(const QString& fileName);
 
@@ -31,8 +33,10 @@ public:
 private:
     void createPrivately();
     void keepPrivate();
+    QString settingsKey(std::string_view section, std::string_view key) const;
 
     std::unique_ptr<QSettings> m_settings;  // the open file
+    QString m_group;                        // prefix of every section; empty for the root
 };
 
 // Opens "Software\<maker>\<product>" as QSettings(maker, product); deeper key paths

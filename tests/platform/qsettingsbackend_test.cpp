@@ -60,6 +60,20 @@ TEST_F(QSettingsBackendTest, SettingsModuleAppliesToTheFile) {
     EXPECT_EQ(again.riProxyServerName.Text(), "proxy.example");
 }
 
+TEST_F(QSettingsBackendTest, DeeperKeyPathsStayInTheirOwnGroup) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+    const Store::SettingsBackendFactory open = qsettingsFactory();
+    const auto root = open("Software\\Zavrik\\Ornitrax");
+    const auto mru = open("Software\\Zavrik\\Ornitrax\\Script\\Open\\MRU");
+    root->writeString("Files", "File1", "root value");
+    mru->writeString("Files", "File1", "mru value");
+    EXPECT_EQ(root->readString("Files", "File1", "none"), "root value");
+    EXPECT_EQ(mru->readString("Files", "File1", "none"), "mru value");
+    QSettings raw(m_dir.filePath(QStringLiteral("Zavrik/Ornitrax.conf")), QSettings::NativeFormat);
+    EXPECT_EQ(raw.value(QStringLiteral("Script/Open/MRU/Files/File1")).toString(),
+              QStringLiteral("mru value"));
+}
+
 TEST(Windows1252Test, UsesTheRealTableAndRoundTripsEveryByte) {
     EXPECT_EQ(fromWindows1252("\x80\x93\x94\xE9"), QString::fromUtf8("\u20AC\u201C\u201D\u00E9"));
     EXPECT_EQ(toWindows1252(QString::fromUtf8("\u20AC\u0152x\u4E2D")), "\x80\x8Cx?");
