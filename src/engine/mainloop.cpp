@@ -26,6 +26,13 @@ constexpr std::int64_t kInjectedClockWait = 10;
 constexpr int kWindDownRound = 100;   // ms per wait while fetches wind down
 constexpr int kWindDownRounds = 600;  // give up on a fetch that will not end after a minute
 
+// Each autosave aborts the running fetches: an interval under a minute (a hand-edited
+// store, a script) would abort every fetch before it could end, and the search would
+// never get anywhere. A minute is the shortest interval the options offer.
+std::int64_t autosaveIntervalMs(Store::TReg& reg) {
+    return std::max(1, reg.riAutosaveInterval.asInteger()) * kMinute;
+}
+
 void waitForEventsAtMost(std::int64_t ms) {
     QTimer wake;
     wake.setSingleShot(true);
@@ -76,7 +83,7 @@ void CrawlRun::State::loop() {
             }
         }
         if (reg.riEnableAutosave.asBoolean() &&
-            LastAutosaveTick + reg.riAutosaveInterval.asInteger() * kMinute < now()) {
+            LastAutosaveTick + autosaveIntervalMs(reg) < now()) {
             try {
                 AutosaveNow();
             } catch (const std::exception& e) {
@@ -137,8 +144,7 @@ std::int64_t CrawlRun::State::nextDueMoment() {
     if (env.reg.riStopByTimer.asBoolean())
         due = std::min(due, StopDeadline + 1);
     if (env.reg.riEnableAutosave.asBoolean())
-        due =
-            std::min(due, LastAutosaveTick + env.reg.riAutosaveInterval.asInteger() * kMinute + 1);
+        due = std::min(due, LastAutosaveTick + autosaveIntervalMs(env.reg) + 1);
     return due;
 }
 

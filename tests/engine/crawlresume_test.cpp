@@ -103,6 +103,31 @@ TEST_F(CrawlResumeTest, InFlightUrlKeepsItsLevelsThroughTheStop) {
     EXPECT_EQ(visitedRecord(siteA.url("/deeper")).status, -1);
 }
 
+// An interval the options would never offer must not abort every fetch as it starts:
+// the pages still arrive and the search finishes.
+TEST_F(CrawlResumeTest, AutosaveIntervalBelowAMinuteLetsPagesFinish) {
+    set(reg.riEnableAutosave, "true");
+    for (const char* interval : {"0", "-1"}) {
+        SCOPED_TRACE(interval);
+        dropRun();
+        owner.messages.clear();
+        set(reg.riAutosaveInterval, interval);
+        siteA.on("/", Reply::raw("HTTP/1.0 200 OK\r\n\r\n").then("<a href=\"/a\">a</a>", 60));
+        siteA.on("/a", Reply::raw("HTTP/1.0 200 OK\r\n\r\n").then("jo@example.com", 60));
+        QTimer ticker;  // time moves on a little while the pages trickle in
+        QObject::connect(&ticker, &QTimer::timeout, [this] { manual.advance(1); });
+        ticker.start(5);
+        QTimer stopper;  // bounds a search that stalls
+        stopper.setSingleShot(true);
+        QObject::connect(&stopper, &QTimer::timeout, [this] { run().StopSearch(); });
+        stopper.start(3000);
+        crawl(siteA.url("/"));
+        EXPECT_FALSE(run().Unfinished());
+        EXPECT_TRUE(shown("Finished!"));
+        EXPECT_EQ(visitedRecord(siteA.url("/a")).status, 1);
+    }
+}
+
 TEST_F(CrawlResumeTest, AutosaveFileGoesWithANewSearch) {
     set(reg.riEnableAutosave, "true");
     siteA.on("/", Reply::ok("x"));
