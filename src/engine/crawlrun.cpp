@@ -184,10 +184,10 @@ void CrawlRun::State::BeginCrawl() {
 void CrawlRun::State::ResumeSearch() {
     if (RunState == 0)
         return;
-    if (!job)
-        throw CommandError(kNoJob);
     if (Text::Trim(Address).empty())
         throw CommandError(kIllegalUrl);
+    if (!job)
+        throw CommandError(kNoJob);
     StartAddress = env.addresses.LocalAddress();
     LastAutosaveTick = now();
     StartTick += now() - StopTick;

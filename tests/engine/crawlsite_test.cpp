@@ -161,6 +161,13 @@ TEST_F(CrawlSiteTest, LostLocalAddressEndsUnfinishedWithItsMessage) {
 }
 
 TEST_F(CrawlSiteTest, CommandErrorsBeforeAnythingStarts) {
+    try {
+        run().ResumeSearch();  // nothing in the address box, no job yet
+        FAIL() << "no error";
+    } catch (const Engine::CommandError& e) {
+        EXPECT_STREQ(e.what(), "Illegal URL: Root url is invalid");
+    }
+
     addresses.loseAfter = 0;
     run().setAddress(siteA.url("/"));
     try {
