@@ -27,8 +27,10 @@ THTMLUrl::THTMLUrl(SlotHost& host) : m_host(host) {}
 
 THTMLUrl::~THTMLUrl() = default;
 
+// A time-out under a minute (a hand-edited store) would fail every page before its server
+// could answer; the options dialog offers one minute at the least.
 std::int64_t THTMLUrl::timeoutMs() {
-    return std::int64_t{m_host.reg().riTimeOut.asInteger()} * 60 * 1000;
+    return std::int64_t{std::max(1, m_host.reg().riTimeOut.asInteger())} * 60 * 1000;
 }
 
 void THTMLUrl::Start(const std::string& entry, int foreignLevel, int level, int matchLevel) {

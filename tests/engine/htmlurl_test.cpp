@@ -19,6 +19,8 @@ protected:
         crawl(siteA.url("/p"));
         return visitedRecord(siteA.url("/p")).status;
     }
+
+    Engine::ManualClock stillClock;  // a clock no test advances
 };
 
 TEST_F(FetchSlotTest, OutcomeOfEachKindOfAnswer) {
@@ -63,6 +65,16 @@ TEST_F(FetchSlotTest, SilentServerTimesOutOnTheInjectedClock) {
     QTimer::singleShot(200, [&manual] { manual.advance(2 * 60'000); });
     EXPECT_EQ(statusOf(Reply::silence()), 2);
     EXPECT_TRUE(shown("Finished!"));
+}
+
+TEST_F(FetchSlotTest, TimeOutUnderAMinuteCountsAsOneMinute) {
+    clock = &stillClock;  // never moves: only a time-out of zero could expire
+    for (const char* value : {"0", "-3"}) {
+        SCOPED_TRACE(value);
+        dropRun();
+        set(reg.riTimeOut, value);
+        EXPECT_EQ(statusOf(Reply::raw("HTTP/1.0 200 OK\r\n\r\n").then("late page", 50)), 1);
+    }
 }
 
 TEST_F(FetchSlotTest, DataKeepsTheFetchAlive) {
