@@ -1,22 +1,15 @@
 #include "platform/windows1252.h"
 
-#include <array>
+#include "text/windows1252.h"
 
 namespace Platform {
 namespace {
 
-// Unicode of the bytes 0x80 to 0x9F; the unassigned ones keep their own value.
-constexpr std::array<char16_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 char toByte(char16_t u) {
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
         return static_cast<char>(u);
-    for (std::size_t i = 0; i < kHigh.size(); ++i) {
-        if (kHigh[i] == u)
+    for (std::size_t i = 0; i < Text::kWindows1252High.size(); ++i) {
+        if (Text::kWindows1252High[i] == u)
             return static_cast<char>(0x80 + i);
     }
     return '?';
@@ -29,7 +22,7 @@ QString fromWindows1252(std::string_view text) {
     out.reserve(static_cast<qsizetype>(text.size()));
     for (char c : text) {
         const auto b = static_cast<unsigned char>(c);
-        out.append(QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t{b}));
+        out.append(QChar(Text::unicodeOfWindows1252(b)));
     }
     return out;
 }
