@@ -1,8 +1,6 @@
 // THttpCli failures: refused calls, unreachable peers, aborts and failing handlers.
 #include <gmock/gmock.h>
 
-#include <QTcpServer>
-
 #include "httpclirun.h"
 #include "net/httpcli.h"
 
@@ -10,14 +8,9 @@ namespace {
 
 using NetTest::Fetch;
 using NetTest::HttpCliTest;
+using TestSupport::closedPort;
 using TestSupport::Reply;
 using TestSupport::runUntil;
-
-quint16 closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 TEST_F(HttpCliTest, StartWhileBusyIsRefused) {
     server.on("/", Reply::silence());

@@ -3,8 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QTcpServer>
-
 #include "net/socketerror.h"
 #include "support/testhttpserver.h"
 
@@ -12,15 +10,9 @@ namespace {
 
 using Net::TWSocket;
 using ::testing::ElementsAre;
+using TestSupport::closedPort;
 using TestSupport::Reply;
 using TestSupport::runUntil;
-
-// A loopback port with nobody listening on it.
-quint16 closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 class WSocketTest : public ::testing::Test {
 protected:

@@ -23,6 +23,12 @@ QCoreApplication& qtApp() {
     return *app;
 }
 
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
 bool runUntil(const std::function<bool()>& cond, int timeoutMs) {
     qtApp();
     QElapsedTimer clock;

@@ -29,6 +29,9 @@ QCoreApplication& qtApp();
 // Turns Qt's event loop until cond() is true or timeoutMs have passed; returns cond().
 bool runUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
 
+// A loopback port with nobody listening on it (for refused connections).
+quint16 closedPort();
+
 // One part of an answer: its bytes go out delayMs after the previous part.
 struct Piece {
     QByteArray bytes;  // sent as they are
