@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/linkline.h"
 #include "store/dbferror.h"
 #include "store/dbffieldcodec.h"
 
@@ -146,14 +147,10 @@ void TdmDbf::AddToVisit(const std::string& url, int foreignLvl, int level, int m
 void TdmDbf::AddLinks(Text::TSequencialStringList& links, int level, int matchLevel) {
     links.Reset();
     while (!links.Eof()) {
-        const std::string line = links.Next();
-        const size_t cr = line.find('\r');
-        if (cr == std::string::npos)
+        std::string url;
+        int foreignLvl = 0;
+        if (!parseLinkLine(links.Next(), url, foreignLvl) || IsQueued(url))
             continue;
-        std::string url = line.substr(0, cr);
-        if (IsQueued(url))
-            continue;
-        int foreignLvl = static_cast<int>(Store::parseInteger(line.substr(cr + 1)));
         int linkLevel = level;
         int linkMatch = matchLevel;
         bool add = true;
@@ -222,12 +219,7 @@ void TdmDbf::AddVisited(const std::string& url, int status, int tempo, int qte, 
                         int level, int matchLevel) {
     m_visitadas.insert();
     writeUrl(m_visitadas, url);
-    m_visitadas.setFieldAsInteger("status", status);
-    m_visitadas.setFieldAsInteger("qte", qte);
-    m_visitadas.setFieldAsInteger("tempo", tempo);
-    m_visitadas.setFieldAsInteger("foreignlvl", foreignLvl);
-    m_visitadas.setFieldAsInteger("level", level);
-    m_visitadas.setFieldAsInteger("matchlevel", matchLevel);
+    writeFetchFields(status, qte, tempo, foreignLvl, level, matchLevel);
     m_visitadas.post();
     ++m_visitedCount;
 }
@@ -237,14 +229,20 @@ void TdmDbf::UpdateVisited(const std::string& url, int status, int qte, int size
     if (!IsVisited(url))
         return;
     m_visitadas.edit();
+    m_visitadas.setFieldAsInteger("size", size);
+    writeFetchFields(status, qte, tempo, foreignLvl, level, matchLevel);
+    m_visitadas.post();
+}
+
+// The fields a fetch sets in its visited record, at its start and at its end.
+void TdmDbf::writeFetchFields(int status, int qte, int tempo, int foreignLvl, int level,
+                              int matchLevel) {
     m_visitadas.setFieldAsInteger("status", status);
     m_visitadas.setFieldAsInteger("qte", qte);
-    m_visitadas.setFieldAsInteger("size", size);
     m_visitadas.setFieldAsInteger("tempo", tempo);
     m_visitadas.setFieldAsInteger("foreignlvl", foreignLvl);
     m_visitadas.setFieldAsInteger("level", level);
     m_visitadas.setFieldAsInteger("matchlevel", matchLevel);
-    m_visitadas.post();
 }
 
 void TdmDbf::requeueCurrent() {

@@ -108,6 +108,8 @@ private:
     void writeUrl(Store::TTzDbf& table, const std::string& url);
     std::string readUrl(const Store::TTzDbf& table) const;
     void requeueCurrent();
+    void writeFetchFields(int status, int qte, int tempo, int foreignLvl, int level,
+                          int matchLevel);
 
     const FrontierSettings& m_settings;  // ReloadFailedURLs
     ScriptHooks& m_hooks;                // AddUrlQuery, AddMailQuery

@@ -1,7 +1,6 @@
 #include "engine/linkadmission.h"
 
-#include <cstdlib>
-
+#include "engine/linkline.h"
 #include "store/treg.h"
 #include "text/url.h"
 #include "text/wildmatcher.h"
@@ -39,14 +38,6 @@ bool LinkAdmission::AdmitLink(const std::string& url, int pageForeignLevel,
     return true;
 }
 
-std::string LinkAdmission::linkLine(const std::string& url, int foreignLevel) {
-    std::string line;
-    line.reserve(url.size() + 8);
-    line.append(url).push_back('\r');
-    line.append(std::to_string(foreignLevel));
-    return line;
-}
-
 Text::TSequencialStringList LinkAdmission::SelectLinks(Text::TSequencialStringList& links,
                                                        int pageLevel, int pageMatchLevel) const {
     if (pageMatchLevel > 0)
@@ -58,8 +49,9 @@ Text::TSequencialStringList LinkAdmission::SelectLinks(Text::TSequencialStringLi
     links.Reset();
     while (!links.Eof()) {
         const std::string line = links.Next();
-        const size_t cr = line.find('\r');
-        if (cr != std::string::npos && std::atoi(line.c_str() + cr + 1) > 0)
+        std::string url;
+        int foreignLevel = 0;
+        if (parseLinkLine(line, url, foreignLevel) && foreignLevel > 0)
             selected.Add(line);
     }
     return selected;

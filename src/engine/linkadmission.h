@@ -42,9 +42,6 @@ public:
     // the page's for a start-host link, one more for any other host.
     bool AdmitLink(const std::string& url, int pageForeignLevel, int& foreignLevel) const;
 
-    // The line a page's link list carries for an admitted link: URL, CR, foreign level.
-    static std::string linkLine(const std::string& url, int foreignLevel);
-
     // The per-page decision over the lines of `links`: the lines to pass to the frontier
     // with level pageLevel + 1 (none when the page failed the expression).
     Text::TSequencialStringList SelectLinks(Text::TSequencialStringList& links, int pageLevel,

@@ -3,6 +3,7 @@
 #include "engine/dmdbf.h"
 #include "engine/htmlurl.h"
 #include "engine/linkadmission.h"
+#include "engine/linkline.h"
 #include "engine/slothost.h"
 #include "store/listfiles.h"
 #include "store/treg.h"
@@ -35,7 +36,7 @@ void THTMLUrl::AnalysePage() {
     callbacks.admitLink = [this, &admission](const std::string& url) {
         int foreignLevel = 0;
         if (admission.AdmitLink(url, m_foreignLevel, foreignLevel))
-            m_links.Add(LinkAdmission::linkLine(url, foreignLevel));
+            m_links.Add(linkLine(url, foreignLevel));
     };
     Text::PageScan scan = Text::ScanPage(m_page, m_requestUrl, settings, callbacks);
     m_pageText = std::move(scan.PageText);

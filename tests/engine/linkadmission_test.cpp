@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/linkline.h"
 #include "text/wildmatcher.h"
 
 namespace {
@@ -31,7 +32,7 @@ std::string passedOn(const DepthRules& rules, int pageLevel, int pageForeignLeve
     for (const std::string& url : {kStart + "/s", std::string("http://other.example/o")}) {
         int foreign = 0;
         if (admission.AdmitLink(url, pageForeignLevel, foreign))
-            links.Add(LinkAdmission::linkLine(url, foreign));
+            links.Add(Engine::linkLine(url, foreign));
     }
     Text::TSequencialStringList selected = admission.SelectLinks(links, pageLevel, pageMatchLevel);
     std::string out;
