@@ -19,6 +19,9 @@ namespace Engine {
 namespace {
 
 constexpr std::int64_t kMinute = 60000;
+// More slots than this only exhaust file descriptors and memory; a stored Threads value
+// as large as an int would otherwise ask for billions of them.
+constexpr int kMaxSlots = 1000;
 constexpr std::int64_t kLongestWait = 60000;  // look round at least once a minute
 // With an injected clock, time moves without the event loop knowing when: waits are
 // kept short so a test that moves the clock from a timer sees the effect promptly.
@@ -46,7 +49,7 @@ void waitForEventsAtMost(std::int64_t ms) {
 void CrawlRun::State::RunCrawl() {
     Autosaving = false;
     SlotPool.clear();
-    const int threads = std::max(1, env.reg.riMaxThreads.asInteger());
+    const int threads = std::clamp(env.reg.riMaxThreads.asInteger(), 1, kMaxSlots);
     for (int i = 0; i < threads; ++i)
         SlotPool.push_back(std::make_unique<THTMLUrl>(*this));
     Unfinished = false;

@@ -89,6 +89,14 @@ TEST_F(CrawlSiteTest, FinishedSearchSaysSoAndOffersTheList) {
     EXPECT_EQ(visited().size(), 1u);
 }
 
+TEST_F(CrawlSiteTest, HugeThreadsSettingStillRuns) {
+    set(reg.riMaxThreads, "2147483647");
+    siteA.on("/", Reply::ok("no links here"));
+    crawl(siteA.url("/"));
+    EXPECT_EQ(owner.messages, std::vector<std::string>{"Finished!"});
+    EXPECT_EQ(visited().size(), 1u);
+}
+
 TEST_F(CrawlSiteTest, StopRequeuesTheFetchInFlightAndShowsNothing) {
     siteA.on("/", Reply::ok("<a href=\"/slow\">s</a>"));
     siteA.on("/slow", Reply::silence());
