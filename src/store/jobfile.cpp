@@ -1,5 +1,6 @@
 #include "store/jobfile.h"
 
+#include <fstream>
 #include <stdexcept>
 
 #include "store/archivewriter.h"
@@ -22,6 +23,10 @@ void SaveJob(const std::filesystem::path& workDir, JobInformation& info,
 
 RestoreStatus LoadJob(const std::filesystem::path& workDir, JobInformation& info,
                       const std::filesystem::path& jobFile, const ProgressCallback& progress) {
+    // A missing or unreadable file is not a job of another version.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(jobFile, ec) || !std::ifstream(jobFile).good())
+        throw std::runtime_error("Unable to open " + jobFile.string());
     info.INIArquivo.setFileName(workDir / kJobInfoFileName);
     const RestoreStatus status = restoreArchive(jobFile, workDir, progress);
     if (info.iVersion.Text() != kJobVersion)

@@ -48,7 +48,8 @@ void SaveJob(const std::filesystem::path& workDir, JobInformation& info,
              const ProgressCallback& progress = {});
 
 // Restores `jobFile` into the new, empty `workDir` and points `info` at its "data.ini".
-// Throws std::runtime_error("Incompatible version") when the restored Version is not
+// Throws std::runtime_error("Unable to open <path>") when the job file is missing or
+// unreadable, and std::runtime_error("Incompatible version") when the restored Version is not
 // "1.0" or missing. A damaged job file whose "data.ini" was restored loads what was
 // restored: the returned status says whether the restore was complete, so the caller can
 // tell the user.

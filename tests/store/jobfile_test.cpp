@@ -185,6 +185,19 @@ TEST_F(JobFileTest, OtherVersionsAreIncompatible) {
     }
 }
 
+TEST_F(JobFileTest, MissingJobFileCannotBeOpened) {
+    JobInformation info;
+    const fs::path work = CreateWorkDir(m_temp);
+    for (const fs::path& file : {m_dir / "nothing-here.swj", m_dir.path()}) {
+        try {
+            LoadJob(work, info, file);
+            ADD_FAILURE() << file;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), "Unable to open " + file.string());
+        }
+    }
+}
+
 TEST_F(JobFileTest, DamagedJobFileStillLoadsWhatWasRestoredAndSaysSo) {
     JobInformation info;
     const fs::path saved = newJob(info, "http://a.example/");
