@@ -21,7 +21,7 @@ void CrawlRun::State::removeAutosave() {
 // are neither recorded nor kept, so every one of them is requeued with its own levels and
 // the job file holds no half-recorded page.
 void CrawlRun::State::AutosaveNow() {
-    Autosaving = true;
+    status.setAutosaving(true);
     std::string error;
     try {
         AbortFetches();
@@ -32,8 +32,8 @@ void CrawlRun::State::AutosaveNow() {
     } catch (const std::exception& e) {
         error = e.what();
     }
-    Autosaving = false;
-    LastAutosaveTick = now();
+    status.setAutosaving(false);
+    status.autosaved();
     if (!job->tables().tablesOpen())
         job->tables().OpenTables();
     if (!error.empty())
@@ -46,7 +46,7 @@ void CrawlRun::State::WriteAutosave() {
     std::error_code ignored;  // a missing directory shows up as the save's own error
     std::filesystem::create_directories(env.dataDir, ignored);
     auto progress = [this](int percent) { env.owner.showProgress("Autosaving...", percent); };
-    job->save(autosaveFile(), elapsedMs(), progress);
+    job->save(autosaveFile(), status.elapsedMs(), progress);
     env.owner.showProgress("Autosaving...", 100);
 }
 

@@ -39,17 +39,7 @@ std::unique_ptr<CrawlJob> CrawlJob::load(const std::filesystem::path& tempDir,
 }
 
 void CrawlJob::countRecords() {
-    TdmDbf& t = *m_tables;
-    t.OpenTables();
-    t.resetCounters();
-    t.setPendingCount(static_cast<int>(t.tbVisitar().recordCount()));
-    t.setVisitedCount(static_cast<int>(t.tbVisitadas().recordCount()));
-    t.setEmailCount(static_cast<int>(t.tbEmails().recordCount()));
-    t.tbEmails().SetOrderTo(1);
-    t.tbEmails().last();
-    if (t.tbEmails().recNo() != 0)
-        t.setLastEmail(t.tbEmails().fieldAsString("email"));
-    t.CloseTables();
+    m_tables->restoreCounters();
 }
 
 void CrawlJob::save(const std::filesystem::path& jobFile, std::int64_t elapsedMs,

@@ -3,9 +3,19 @@
 // main window, or ornitrax-cli. The engine never touches widgets or the terminal; it calls
 // these, always on the one thread, from inside its loop. Every member but the message
 // boxes has a do-nothing default, so a test owner overrides only what it looks at.
+//
+// Contract
+// - No callback throws: the engine calls them from inside fetch notifications and its
+//   own wind-down, where an exception would leave a fetch half-recorded. An owner that
+//   can fail (a closed terminal) records the failure and acts on it later, e.g. by
+//   calling CrawlRun::StopSearch.
+// - What is shown is the owner's business: the engine reports every row and every
+//   address; display settings (ShowVisitedUrls, ShowEmailList) are read by the owner.
 
 #include <cstdint>
 #include <string>
+
+#include "engine/runstatus.h"
 
 namespace Engine {
 
@@ -18,10 +28,12 @@ enum class MessageKind {
 
 // The final figures of one fetch, shown in its row of the visited-pages list.
 struct RowOutcome {
-    int status = 0;          // 1 done, 2 failed, 3 done but failed the expression
-    int seconds = 0;         // Time column
-    int emails = 0;          // E-Mails column: addresses this page added
-    std::int64_t bytes = 0;  // Bytes column: size received
+    FetchStatus status = FetchStatus::Started;  // Done, Failed or Unmatched
+    int seconds = 0;                            // Time column
+    int emails = 0;                             // E-Mails column: addresses this page added
+    std::int64_t bytes = 0;                     // Bytes column: size received
+    // Why a Failed fetch failed: "404 Not Found", a socket error text, ...; else empty.
+    std::string failure;
 };
 
 class CrawlOwner {
@@ -43,6 +55,7 @@ public:
     virtual void completeRow(int /*row*/, const RowOutcome& /*outcome*/) {}
     // The search was stopped while this row's page downloaded: "0" in Time, E-Mails, %.
     virtual void markRowUnfinished(int /*row*/) {}
+    // The row's URL went back to the frontier while the job was autosaved.
     virtual void deleteRow(int /*row*/) {}
     virtual void clearRows() {}
     // On resume: drop the rows whose pages went back to the frontier (status 0, and
@@ -53,7 +66,8 @@ public:
     virtual void showUrlCounts(int /*visited*/, int /*pending*/) {}
     virtual void showElapsed(std::int64_t /*milliseconds*/) {}
     virtual void showEmailCounts(int /*emails*/, const std::string& /*lastEmail*/) {}
-    // An address was added to the job's e-mail table.
+    // An address was added to the job's e-mail table (by a page, or by the automation
+    // object during a search).
     virtual void emailFound(const std::string& /*address*/) {}
     // The e-mail list was cleared (new search, new job).
     virtual void clearEmails() {}

@@ -10,9 +10,12 @@
 // itself, so sockets, timers, StopSearch (from a signal or a click) and the owner's own
 // events are all handled re-entrantly inside it.
 //
-// Failures of a command throw CommandError carrying the text to show ("You must be
-// connected.", "Illegal URL: Root url is invalid", table and file errors); network and
-// page failures never do: they appear as fetch status 2.
+// Failures: every public command throws only CommandError, carrying the text to show
+// ("You must be connected.", "Illegal URL: Root url is invalid", table and file errors,
+// translated once at this boundary); a command the user cancelled (the question to
+// save the old job) returns quietly. A failed
+// command leaves a consistent state: idle, and for a failed open no job at all. Network
+// and page failures never throw: they appear as fetch status 2.
 
 #include <cstdint>
 #include <filesystem>
@@ -32,10 +35,6 @@ enum class ExportFormat;
 namespace Platform {
 class AddressSource;
 }
-namespace Text {
-class TDescendantParser;
-}
-
 namespace Engine {
 
 class TdmDbf;
@@ -73,14 +72,32 @@ public:
     // The Start command: checks the local address, then resumes (after the owner
     // confirms "Would you like to resume the unfinished search?") or starts anew.
     void Start();
+    // A search from the address box; newJob makes a new job first (asking to save the
+    // old one when askSave), otherwise the job PrepareNewSearch made is used.
     void StartSearch(bool askSave, bool newJob);
+    // Continues the current job's interrupted search. A job whose search a script drove
+    // (its Script item) is restarted through ScriptHooks::RestartScript when a script
+    // host takes it.
     void ResumeSearch();
     // The Stop command: disables the owner, marks the run unfinished, aborts the fetches.
     // The loop leaves at its next pass; safe to call from any event handler.
     void StopSearch();
 
-    // Jobs. OpenJob restores a job file (the job becomes unfinished: Start resumes it);
-    // SaveJob writes the current job to a file; both only while idle.
+    // The script-driven search, in the script host's order: PrepareNewSearch makes the
+    // new job for the address box without running it (false: the user kept the old job),
+    // so that OnStart can seed it; RecordStartAddress takes the machine's address as the
+    // search's start address; StartSearch(false, false) then runs the search on that
+    // job. ContinueSearch runs the main loop on the existing job (a script's restart),
+    // inside ResumeSearch or on its own.
+    bool PrepareNewSearch(bool askSave);
+    void RecordStartAddress();
+    void ContinueSearch();
+
+    // Jobs. ResetJob discards the current job (asking to save it first when askSave and
+    // it holds an unsaved interrupted search; false when the user cancelled). OpenJob
+    // restores a job file (the job becomes unfinished: Start resumes it); SaveJob writes
+    // the current job to a file; all only while idle.
+    bool ResetJob(bool askSave);
     void OpenJob(const std::filesystem::path& jobFile);
     void SaveJob(const std::filesystem::path& jobFile);
     // Saves the current job's e-mail list; refused while a search runs.
@@ -89,6 +106,17 @@ public:
     // autosave interval. removeAutosave deletes it (a normal program end does so).
     std::filesystem::path autosaveFile() const;
     void removeAutosave();
+    // The job's file; empty for an unnamed job. A recovered autosave keeps the name of
+    // the job it was saved from, and recovered() is true until it is saved again.
+    const std::string& JobFileName() const;
+    bool recovered() const;
+
+    // The automation object. AddEmail stores an address in the current job as a page
+    // would (AddMailQuery, duplicates, the 50-character field); during a search it counts
+    // toward the e-mail limit; the owner is told. False when it was not stored. Needs a
+    // job. setJobUrl sets the job's start URL item (RootUrl).
+    bool AddEmail(const std::string& address);
+    void setJobUrl(const std::string& url);
 
     // Run state.
     bool running() const;          // RunState = 0
@@ -96,15 +124,18 @@ public:
     bool StoppedByEmails() const;  // the last run reached the e-mail limit
     bool StoppedByTimer() const;   // the last run reached the time limit
     bool JobUnsaved() const;       // an interrupted search not saved since
+    // The window is closing and stops a running script (the script host reads it).
+    bool ClosingScript() const;
+    void setClosingScript(bool closing);
     const std::string& StartHost() const;
     std::int64_t elapsedMs() const;  // the job's search time so far
     int busySlots() const;           // fetches in progress
     TdmDbf* tables();                // the job's tables; null when there is no job
-
-    // The expression filter, compiled from the Expression setting; recompile after
-    // changing that setting during a run.
-    Text::TDescendantParser& parser();
-    void recompileExpression();
+    // What the current job left out rather than store it cut: addresses longer than the
+    // e-mail field, links longer than a frontier entry. Counted since the job was made
+    // or opened in this process.
+    int skippedEmails() const;
+    int skippedLinks() const;
 
 private:
     struct State;

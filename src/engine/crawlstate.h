@@ -3,6 +3,7 @@
 // of a search. Private to the engine: crawlrun.cpp holds the commands, mainloop.cpp the
 // loop, autosave.cpp the autosave. It is the SlotHost of its fetch slots.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/crawlrun.h"
 #include "engine/htmlurl.h"
 #include "engine/regsettings.h"
+#include "engine/runstatus.h"
 #include "engine/slothost.h"
 #include "text/descendantparser.h"
 
@@ -28,34 +30,44 @@ struct CrawlRun::State final : SlotHost {
     ScriptHooks& hooks() override { return env.hooks ? *env.hooks : noScript(); }
     const Clock& clock() override { return *m_clock; }
     const std::string& startHost() override { return StartHost; }
-    bool unfinished() override { return Unfinished; }
-    bool autosaving() override { return Autosaving; }
+    bool unfinished() override { return status.unfinished(); }
+    bool autosaving() override { return status.autosaving(); }
     const Text::TDescendantParser& expressionParser() override;
     void slotStarted() override { ++BusySlots; }
     void slotReleased() override { --BusySlots; }
     void emailFound(const std::string& address) override { EmailFound(address); }
     void dataArrived() override { ShowElapsed(); }
     void patternFailed(const std::string& reason) override;
+    void scriptFailed(const std::string& message) override;
+    void domainHookFailed(const std::string& message) override;
     void tableFailed(const std::string& message) override;
 
     // Commands (crawlrun.cpp).
     void Start();
     void StartSearch(bool askSave, bool newJob);
     bool PrepareNewSearch(bool askSave);
+    void RecordStartAddress();
     void BeginCrawl();
     void ResumeSearch();
+    void ContinueSearch();
+    void openTablesForRun();
+    void finishRestart();
     void StopSearch();
     bool ResetJob(bool askSave);
-    void OpenJob(const std::filesystem::path& jobFile);
-    void SaveJob(const std::filesystem::path& jobFile);
     void EmailFound(const std::string& address);
+    bool AddEmail(const std::string& address);
     void EndRun();
     std::int64_t now() const { return m_clock->now(); }
-    std::int64_t elapsedMs() const;
-    void ShowElapsed() { env.owner.showElapsed(elapsedMs()); }
+    void ShowElapsed() { env.owner.showElapsed(status.elapsedMs()); }
     void ShowUrlCounts();
     void ShowEmailCounts();
     void requireIdle(const char* what) const;
+    void requireJob() const;
+    void callScriptHook(const std::function<void()>& hook);
+
+    // Jobs (jobcommands.cpp).
+    void OpenJob(const std::filesystem::path& jobFile);
+    void SaveJob(const std::filesystem::path& jobFile);
     void refillRows();
 
     // The main loop (mainloop.cpp).
@@ -69,6 +81,8 @@ struct CrawlRun::State final : SlotHost {
     THTMLUrl* FindIdleSlot();
     void waitUntilIdle();
     void finishRun();
+    void requeueAfterRun();
+    void announceEnd();
 
     // Autosave (autosave.cpp).
     void AutosaveNow();
@@ -78,30 +92,22 @@ struct CrawlRun::State final : SlotHost {
 
     CrawlEnvironment env;                  // settings, lists, owner, address source, dirs
     Clock* m_clock;                        // env.clock or the real clock
+    RunStatus status;                      // RunState, Unfinished, ..., the ticks
     RegFrontierSettings frontierSettings;  // ReloadFailedURLs for the tables
     std::string Address;                   // the address box
     std::unique_ptr<CrawlJob> job;         // the current job, null when none
 
-    int RunState = 1;                                 // 1 idle, 0 running
-    bool Unfinished = false;                          // the search can be resumed
-    bool StoppedByEmails = false;                     // the e-mail limit was reached in this run
-    bool StoppedByTimer = false;                      // the time limit was reached in this run
-    bool JobUnsaved = false;                          // an interrupted search not saved since
-    bool Autosaving = false;                          // the periodic autosave is writing the job
     std::vector<std::unique_ptr<THTMLUrl>> SlotPool;  // the fetch slots of the run
     std::string StartAddress;                         // local address when the search started
     std::string StartHost;                            // "http://" + host of the start URL
-    std::int64_t StopDeadline = 0;                    // when the timer stop fires
-    std::int64_t LastAutosaveTick = 0;                // last autosave or (re)start
-    std::int64_t StartTick = 0;  // elapsed time = now - StartTick while running
-    std::int64_t StopTick = 0;   // taken when a run ends
-    int RunEmailCount = 0;       // addresses added during this run
-    std::string JobFileName;     // the job's file, empty for an unnamed job
-    int BusySlots = 0;           // the busy-slot count
+    std::string JobFileName;                          // the job's file, empty for an unnamed job
+    bool recovered = false;  // the job came from the autosave file and is not saved since
+    int BusySlots = 0;       // the busy-slot count
 
     Text::TDescendantParser parser;  // the compiled expression filter
     std::string compiledExpression;  // the Expression text parser holds
     bool patternWarned = false;      // the unusable-pattern warning was shown this run
+    bool scriptWarned = false;       // a slot's script error was shown this run
     std::string runError;            // a table error that ends the run
 };
 

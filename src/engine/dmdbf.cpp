@@ -131,8 +131,12 @@ std::string TdmDbf::readUrl(const Store::TTzDbf& table) const {
     return table.fieldAsString("url") + table.fieldAsString("url2");
 }
 
-void TdmDbf::AddToVisit(const std::string& url, int foreignLvl, int level, int matchLevel,
+bool TdmDbf::AddToVisit(const std::string& url, int foreignLvl, int level, int matchLevel,
                         bool append) {
+    if (url.size() > kMaxEntry) {
+        ++m_skippedLinks;
+        return false;
+    }
     if (append)
         m_visitar.last();
     m_visitar.insert();
@@ -142,6 +146,7 @@ void TdmDbf::AddToVisit(const std::string& url, int foreignLvl, int level, int m
     m_visitar.setFieldAsInteger("matchlevel", matchLevel);
     m_visitar.post();
     ++m_pendingCount;
+    return true;
 }
 
 void TdmDbf::AddLinks(Text::TSequencialStringList& links, int level, int matchLevel) {
@@ -215,8 +220,8 @@ bool TdmDbf::IsVisited(const std::string& url) {
     return found;
 }
 
-void TdmDbf::AddVisited(const std::string& url, int status, int tempo, int qte, int foreignLvl,
-                        int level, int matchLevel) {
+void TdmDbf::AddVisited(const std::string& url, FetchStatus status, int tempo, int qte,
+                        int foreignLvl, int level, int matchLevel) {
     m_visitadas.insert();
     writeUrl(m_visitadas, url);
     writeFetchFields(status, qte, tempo, foreignLvl, level, matchLevel);
@@ -224,7 +229,7 @@ void TdmDbf::AddVisited(const std::string& url, int status, int tempo, int qte, 
     ++m_visitedCount;
 }
 
-void TdmDbf::UpdateVisited(const std::string& url, int status, int qte, int size, int tempo,
+void TdmDbf::UpdateVisited(const std::string& url, FetchStatus status, int qte, int size, int tempo,
                            int foreignLvl, int level, int matchLevel) {
     if (!IsVisited(url))
         return;
@@ -235,9 +240,9 @@ void TdmDbf::UpdateVisited(const std::string& url, int status, int qte, int size
 }
 
 // The fields a fetch sets in its visited record, at its start and at its end.
-void TdmDbf::writeFetchFields(int status, int qte, int tempo, int foreignLvl, int level,
+void TdmDbf::writeFetchFields(FetchStatus status, int qte, int tempo, int foreignLvl, int level,
                               int matchLevel) {
-    m_visitadas.setFieldAsInteger("status", status);
+    m_visitadas.setFieldAsInteger("status", static_cast<int>(status));
     m_visitadas.setFieldAsInteger("qte", qte);
     m_visitadas.setFieldAsInteger("tempo", tempo);
     m_visitadas.setFieldAsInteger("foreignlvl", foreignLvl);
@@ -256,16 +261,83 @@ void TdmDbf::requeueCurrent() {
 }
 
 void TdmDbf::RequeueUnfinished() {
+    requeue(m_settings.ReloadFailedURLs());
+}
+
+void TdmDbf::RequeueAborted() {
+    requeue(false);
+}
+
+void TdmDbf::requeue(bool includeFailed) {
     m_visitar.first();
     m_visitadas.SetOrderTo(1);
     m_visitadas.first();
     while (!m_visitadas.eof()) {
-        const long long status = m_visitadas.fieldAsInteger("status");
-        if (status == 0 || (status == 2 && m_settings.ReloadFailedURLs()))
+        const auto status = static_cast<FetchStatus>(m_visitadas.fieldAsInteger("status"));
+        if (status == FetchStatus::Started || (status == FetchStatus::Failed && includeFailed))
             requeueCurrent();
         else
             m_visitadas.next();
     }
+}
+
+template <typename Visit>
+void TdmDbf::withTablesOpen(Visit&& visit) {
+    const bool wasOpen = tablesOpen();
+    if (!wasOpen)
+        OpenTables();
+    try {
+        visit();
+    } catch (...) {
+        if (!wasOpen)
+            CloseTables();
+        throw;
+    }
+    if (!wasOpen)
+        CloseTables();
+}
+
+void TdmDbf::forEachVisited(const std::function<void(const VisitedRecord&)>& visit) {
+    withTablesOpen([&] {
+        const int order = m_visitadas.order();
+        m_visitadas.SetOrderTo(0);
+        VisitedRecord r;
+        for (m_visitadas.first(); !m_visitadas.eof(); m_visitadas.next()) {
+            r.url = readUrl(m_visitadas);
+            r.status = static_cast<FetchStatus>(m_visitadas.fieldAsInteger("status"));
+            r.size = static_cast<int>(m_visitadas.fieldAsInteger("size"));
+            r.qte = static_cast<int>(m_visitadas.fieldAsInteger("qte"));
+            r.tempo = static_cast<int>(m_visitadas.fieldAsInteger("tempo"));
+            r.foreignLevel = static_cast<int>(m_visitadas.fieldAsInteger("foreignlvl"));
+            r.level = static_cast<int>(m_visitadas.fieldAsInteger("level"));
+            r.matchLevel = static_cast<int>(m_visitadas.fieldAsInteger("matchlevel"));
+            visit(r);
+        }
+        m_visitadas.SetOrderTo(order);
+    });
+}
+
+void TdmDbf::forEachEmail(const std::function<void(const std::string&)>& visit) {
+    withTablesOpen([&] {
+        const int order = m_emails.order();
+        m_emails.SetOrderTo(0);
+        for (m_emails.first(); !m_emails.eof(); m_emails.next())
+            visit(m_emails.fieldAsString("email"));
+        m_emails.SetOrderTo(order);
+    });
+}
+
+void TdmDbf::restoreCounters() {
+    withTablesOpen([this] {
+        resetCounters();
+        m_pendingCount = static_cast<int>(m_visitar.recordCount());
+        m_visitedCount = static_cast<int>(m_visitadas.recordCount());
+        m_emailCount = static_cast<int>(m_emails.recordCount());
+        m_emails.SetOrderTo(1);
+        m_emails.last();
+        if (m_emails.recNo() != 0)
+            m_lastEmail = m_emails.fieldAsString("email");
+    });
 }
 
 bool TdmDbf::HasEmail(const std::string& email) {
@@ -278,7 +350,13 @@ bool TdmDbf::AddEmail(const std::string& email) {
     bool add = true;
     if (m_hooks.running())
         m_hooks.AddMailQuery(mail, add);
-    if (!add || HasEmail(mail))
+    if (!add)
+        return false;
+    if (mail.size() > kMaxEmail) {
+        ++m_skippedEmails;
+        return false;
+    }
+    if (HasEmail(mail))
         return false;
     m_emails.last();
     m_emails.insert();

@@ -15,13 +15,17 @@
 //   Store::DbfError with the text to show; nothing here catches them.
 // - The destructor closes the tables without packing and swallows errors; call
 //   CloseTables() to pack and to see errors.
-// - URLs are stored in two 100-character halves; a URL longer than 200 characters
-//   comes back cut to 200. Lookups follow the prefix rule of Store::TTzDbf::Find.
+// - URLs are stored in two 100-character halves and addresses in a 50-character field.
+//   What does not fit is never stored cut (that would be an address or a URL that no
+//   page names): AddToVisit and AddEmail leave it out and count it. Lookups follow the
+//   prefix rule of Store::TTzDbf::Find.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/frontiersettings.h"
+#include "engine/runstatus.h"
 #include "engine/scripthooks.h"
 #include "store/tzdbf.h"
 #include "text/sequencialstringlist.h"
@@ -36,8 +40,23 @@ struct UrlEntry {
     int matchLevel = 0;    // consecutive pages on the path that failed the expression
 };
 
+// One record of the visited table.
+struct VisitedRecord {
+    std::string url;                            // both halves joined
+    FetchStatus status = FetchStatus::Started;  // fetch status
+    int size = 0;                               // content length announced
+    int qte = 0;                                // addresses the page added
+    int tempo = 0;                              // seconds the fetch took
+    int foreignLevel = 0;                       // levels of the entry
+    int level = 0;
+    int matchLevel = 0;
+};
+
 class TdmDbf {
 public:
+    static constexpr size_t kMaxEntry = 200;  // characters of a frontier or visited URL
+    static constexpr size_t kMaxEmail = 50;   // characters of a stored address
+
     explicit TdmDbf(const FrontierSettings& settings, ScriptHooks& hooks = noScript());
     ~TdmDbf();
     TdmDbf(const TdmDbf&) = delete;
@@ -54,8 +73,9 @@ public:
     void CloseTables();
     bool tablesOpen() const;
 
-    // Queues a URL at the end of the frontier; pending count + 1.
-    void AddToVisit(const std::string& url, int foreignLvl, int level, int matchLevel, bool append);
+    // Queues a URL at the end of the frontier; pending count + 1. A URL longer than
+    // kMaxEntry is not queued but counted in skippedLinks(); false then.
+    bool AddToVisit(const std::string& url, int foreignLvl, int level, int matchLevel, bool append);
     // Queues each "URL CR foreign level" line that is not queued yet and that the
     // AddUrlQuery hook accepts; lines without CR are skipped.
     void AddLinks(Text::TSequencialStringList& links, int level, int matchLevel);
@@ -70,45 +90,52 @@ public:
     bool IsVisited(const std::string& url);
     // Records a URL whose fetch starts. The levels are stored at once too, so an entry
     // requeued while still in flight (stop, autosave) comes back with its own levels.
-    void AddVisited(const std::string& url, int status, int tempo, int qte, int foreignLvl = 0,
-                    int level = 0, int matchLevel = 0);
+    void AddVisited(const std::string& url, FetchStatus status, int tempo, int qte,
+                    int foreignLvl = 0, int level = 0, int matchLevel = 0);
     // Updates the record of a visited URL; does nothing for an unknown URL.
-    void UpdateVisited(const std::string& url, int status, int qte, int size, int tempo,
+    void UpdateVisited(const std::string& url, FetchStatus status, int qte, int size, int tempo,
                        int foreignLvl, int level, int matchLevel);
     // Moves unfinished (status 0) and, when so configured, failed (status 2) visited
     // URLs back to the end of the frontier, in URL order.
     void RequeueUnfinished();
+    // Moves only the unfinished (status 0) ones back: a finished search's failures stay.
+    void RequeueAborted();
+    // Every record of the visited table in physical order; opens the tables for the
+    // call when they are closed.
+    void forEachVisited(const std::function<void(const VisitedRecord&)>& visit);
 
-    // Stores a new address (after the AddMailQuery hook); true when it was stored.
+    // Stores a new address (after the AddMailQuery hook); true when it was stored. One
+    // longer than kMaxEmail is not stored but counted in skippedEmails().
     bool AddEmail(const std::string& email);
     // Whether the e-mail table holds the address (prefix rule, over 50 characters).
     bool HasEmail(const std::string& email);
     // The last 100 addresses of the e-mail table, the last one at the end. Opens the
     // table for the call when it is closed.
     void FillEmailList(std::vector<std::string>& list);
+    // Every stored address in physical order; opens the tables for the call when closed.
+    void forEachEmail(const std::function<void(const std::string&)>& visit);
 
     int takenCount() const { return m_takenCount; }
     int pendingCount() const { return m_pendingCount; }
     int visitedCount() const { return m_visitedCount; }
     int emailCount() const { return m_emailCount; }
     const std::string& lastEmail() const { return m_lastEmail; }
-    // Loading a job sets the counters from the restored tables.
-    void setPendingCount(int n) { m_pendingCount = n; }
-    void setVisitedCount(int n) { m_visitedCount = n; }
-    void setEmailCount(int n) { m_emailCount = n; }
-    void setLastEmail(const std::string& email) { m_lastEmail = email; }
+    int skippedLinks() const { return m_skippedLinks; }
+    int skippedEmails() const { return m_skippedEmails; }
     void resetCounters();
-
-    Store::TTzDbf& tbEmails() { return m_emails; }
-    Store::TTzDbf& tbVisitar() { return m_visitar; }
-    Store::TTzDbf& tbVisitadas() { return m_visitadas; }
+    // A restored job: the counters from the tables' records and the last address.
+    void restoreCounters();
 
 private:
+    friend class TdmDbfInspector;  // tests look at the raw tables
+    template <typename Visit>
+    void withTablesOpen(Visit&& visit);
+    void requeue(bool includeFailed);
     bool lookUp(Store::TTzDbf& table, const std::string& url);
     void writeUrl(Store::TTzDbf& table, const std::string& url);
     std::string readUrl(const Store::TTzDbf& table) const;
     void requeueCurrent();
-    void writeFetchFields(int status, int qte, int tempo, int foreignLvl, int level,
+    void writeFetchFields(FetchStatus status, int qte, int tempo, int foreignLvl, int level,
                           int matchLevel);
 
     const FrontierSettings& m_settings;  // ReloadFailedURLs
@@ -122,6 +149,8 @@ private:
     int m_visitedCount = 0;              // records in the visited table
     int m_emailCount = 0;                // addresses stored
     std::string m_lastEmail;             // the last address stored
+    int m_skippedLinks = 0;              // URLs too long to queue
+    int m_skippedEmails = 0;             // addresses too long to store
 };
 
 }  // namespace Engine

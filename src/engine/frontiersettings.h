@@ -16,7 +16,6 @@ class FixedFrontierSettings : public FrontierSettings {
 public:
     explicit FixedFrontierSettings(bool reloadFailed = false) : m_reloadFailed(reloadFailed) {}
     bool ReloadFailedURLs() const override { return m_reloadFailed; }
-    void setReloadFailedURLs(bool value) { m_reloadFailed = value; }
 
 private:
     bool m_reloadFailed;  // the answer

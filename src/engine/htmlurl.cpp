@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/dmdbf.h"
+#include "engine/runstatus.h"
 #include "engine/slothost.h"
 #include "net/httpcli.h"
 #include "store/treg.h"
@@ -35,9 +36,12 @@ std::int64_t THTMLUrl::timeoutMs() {
 
 void THTMLUrl::Start(const std::string& entry, int foreignLevel, int level, int matchLevel) {
     m_busy = true;
+    m_row = -1;  // a failure before AddRow must not touch the previous page's row
     m_succeeded = false;
     m_emailCount = 0;
     m_abortedByRun = false;
+    m_timedOut = false;
+    m_requestError = 0;
     m_tooLarge = false;
     m_receivedBytes = 0;
     m_entry = entry;
@@ -94,13 +98,13 @@ void THTMLUrl::Prepare() {
     m_http->OnDocData = [this](const char* data, int length) { DocData(data, length); };
     m_http->OnRequestDone = [this](Net::THttpRequest, std::uint16_t error) { RequestDone(error); };
     m_http->URL = m_requestUrl;
-    m_row = AddRow();
+    AddRow();
 }
 
-int THTMLUrl::AddRow() {
-    const int row = m_host.owner().addRow(m_entry, m_level, m_matchLevel);
-    m_host.jobTables().AddVisited(m_entry, 0, 0, 0, m_foreignLevel, m_level, m_matchLevel);
-    return row;
+void THTMLUrl::AddRow() {
+    m_row = m_host.owner().addRow(m_entry, m_level, m_matchLevel);
+    m_host.jobTables().AddVisited(m_entry, FetchStatus::Started, 0, 0, m_foreignLevel, m_level,
+                                  m_matchLevel);
 }
 
 void THTMLUrl::DocData(const char* data, int length) {
@@ -121,6 +125,7 @@ void THTMLUrl::DocData(const char* data, int length) {
 }
 
 void THTMLUrl::RequestDone(std::uint16_t error) {
+    m_requestError = error;
     const bool ok = error == 0 && m_http->StatusCode() <= 400 && m_receivedBytes > 0 && !m_tooLarge;
     Finish(ok);
 }
@@ -128,6 +133,7 @@ void THTMLUrl::RequestDone(std::uint16_t error) {
 void THTMLUrl::CheckTimeout() {
     if (!m_busy || m_host.clock().now() < m_deadline)
         return;
+    m_timedOut = true;
     if (m_http && m_http->State() != Net::httpReady)
         m_http->Abort();
     else
@@ -152,6 +158,8 @@ void THTMLUrl::Finish(bool succeeded) {
             ProcessPage();
         } catch (const Text::EWildCard& e) {
             m_host.patternFailed(e.what());  // the page keeps what was stored before
+        } catch (const ScriptError& e) {
+            m_host.scriptFailed(e.what());  // likewise
         } catch (const std::exception& e) {
             m_host.tableFailed(e.what());
         }
@@ -177,26 +185,65 @@ void THTMLUrl::Release() {
     m_host.slotReleased();
 }
 
+// Gives up on a fetch whose client never reported its end: the client is dropped
+// without another call, and the URL stays at status 0 to be requeued.
+void THTMLUrl::ForceRelease() {
+    if (!m_busy)
+        return;
+    m_abortedByRun = true;
+    if (m_http) {
+        m_http->OnDocData = nullptr;
+        m_http->OnRequestDone = nullptr;
+    }
+    Finish(false);
+}
+
 void THTMLUrl::CompleteRow() {
     CrawlOwner& owner = m_host.owner();
-    if (m_host.autosaving()) {
-        owner.deleteRow(m_row);
-        return;
-    }
-    if (m_host.unfinished() || m_abortedByRun) {
+    if (m_host.unfinished()) {
         // Left at status 0: the URL goes back to the frontier.
         owner.markRowUnfinished(m_row);
         return;
     }
-    const int status = !m_succeeded ? 2 : m_matchLevel > 0 ? 3 : 1;
+    if (m_host.autosaving()) {
+        owner.deleteRow(m_row);
+        return;
+    }
+    if (m_abortedByRun) {
+        owner.markRowUnfinished(m_row);  // the e-mail limit: requeued like a stop
+        return;
+    }
+    const FetchStatus status = !m_succeeded       ? FetchStatus::Failed
+                               : m_matchLevel > 0 ? FetchStatus::Unmatched
+                                                  : FetchStatus::Done;
     const std::int64_t announced = m_http ? m_http->ContentLength() : 0;
     m_host.jobTables().UpdateVisited(
         m_entry, status, clampField(m_emailCount, kMaxCount), clampField(announced, kMaxSize),
         clampField(m_elapsed, kMaxCount), m_foreignLevel, m_level, m_matchLevel);
-    owner.completeRow(
-        m_row, RowOutcome{status, static_cast<int>(m_elapsed), m_emailCount, m_receivedBytes});
-    if (!m_host.reg().riShowVisitedUrls.asBoolean())
-        owner.deleteRow(m_row);
+    owner.completeRow(m_row,
+                      RowOutcome{status, static_cast<int>(m_elapsed), m_emailCount, m_receivedBytes,
+                                 status == FetchStatus::Failed ? failureText() : ""});
+}
+
+// Why the fetch failed, in words a user can act on.
+std::string THTMLUrl::failureText() const {
+    if (m_tooLarge)
+        return "Document larger than " + std::to_string(kMaxDocument / (1024 * 1024)) + " MB";
+    if (m_timedOut)
+        return "No answer within the time-out";
+    if (!m_http)
+        return "The request could not be made";
+    // A request that failed below HTTP (name lookup, connection) carries the socket's
+    // reason; its status code is the client's stand-in, not the server's.
+    if (m_requestError != 0)
+        return m_http->ReasonPhrase().empty() ? "Error " + std::to_string(m_requestError)
+                                              : m_http->ReasonPhrase();
+    std::string text = std::to_string(m_http->StatusCode());
+    if (!m_http->ReasonPhrase().empty())
+        text += " " + m_http->ReasonPhrase();
+    if (m_http->StatusCode() > 0 && m_http->StatusCode() < 400 && m_receivedBytes == 0)
+        text += " (empty document)";
+    return text;
 }
 
 }  // namespace Engine

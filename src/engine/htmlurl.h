@@ -12,8 +12,8 @@
 //   keep the whole entry.
 // - Nothing escapes into the event loop: network failures, a document over
 //   kMaxDocument bytes and a page the scan cannot finish all end as outcomes. Table
-//   errors go to SlotHost::tableFailed.
-// - Destroy only an idle slot.
+//   errors go to SlotHost::tableFailed, script errors to SlotHost::scriptFailed.
+// - Destroy only an idle slot (ForceRelease makes a stuck one idle).
 
 #include <cstdint>
 #include <memory>
@@ -49,13 +49,16 @@ public:
     // but left for requeueing.
     void AbortFetch();
 
+    // Ends a fetch whose client did not report after repeated aborts, without touching
+    // the client again; the slot is idle afterwards and may be destroyed.
+    void ForceRelease();
+
     bool Busy() const { return m_busy; }
-    bool Succeeded() const { return m_succeeded; }
     std::int64_t Deadline() const { return m_deadline; }
 
 private:
     void Prepare();
-    int AddRow();
+    void AddRow();
     void DocData(const char* data, int length);
     void RequestDone(std::uint16_t error);
     void Finish(bool succeeded);
@@ -64,6 +67,7 @@ private:
     void ProcessPage();
     void storePageEmails();
     void CompleteRow();
+    std::string failureText() const;
     void Release();
     std::int64_t timeoutMs();
 
@@ -86,6 +90,8 @@ private:
     bool m_succeeded = false;               // Succeeded: outcome of the last fetch
     bool m_abortedByRun = false;            // AbortFetch ended this fetch
     bool m_tooLarge = false;                // the document passed kMaxDocument
+    bool m_timedOut = false;                // CheckTimeout ended this fetch
+    std::uint16_t m_requestError = 0;       // the client's error code at the end
     std::int64_t m_receivedBytes = 0;       // size of the document received
     std::unique_ptr<QBuffer> m_sendStream;  // SendStream: the data to post
     std::unique_ptr<Net::THttpCli> m_http;  // Http: the client of the current fetch

@@ -7,28 +7,32 @@
 
 namespace Engine {
 
+// A job that cannot be restored whole is dropped whole: the window must not show the
+// address or the rows of a job it does not hold.
 void CrawlRun::State::OpenJob(const std::filesystem::path& jobFile) {
     requireIdle("Opening a job");
-    if (JobUnsaved && !env.owner.querySaveJob())
+    if (!ResetJob(true))
         return;
-    job.reset();
     bool complete = true;
     try {
         auto progress = [this](int percent) { env.owner.showProgress("Loading...", percent); };
         job = CrawlJob::load(env.tempDir, jobFile, frontierSettings, hooks(), progress, complete);
         env.owner.showProgress("Loading...", 100);
-    } catch (const std::exception& e) {
+        refillRows();
+    } catch (...) {
         env.owner.showProgress("Loading...", 100);
-        throw CommandError(e.what());
+        job.reset();
+        env.owner.clearRows();
+        ShowUrlCounts();
+        ShowEmailCounts();
+        throw;
     }
-    StopTick = now();
-    StartTick = StopTick - job->storedElapsedMs();
+    status.restoreClock(job->storedElapsedMs());
     Address = job->info().iURL.Text();
-    const bool recovered = jobFile == autosaveFile();
+    recovered = jobFile == autosaveFile();
     JobFileName = recovered ? job->info().iFilename.Text() : jobFile.string();
-    Unfinished = true;
-    JobUnsaved = false;
-    refillRows();
+    status.interrupt();
+    status.jobSaved();
     ShowUrlCounts();
     ShowEmailCounts();
     ShowElapsed();
@@ -48,42 +52,24 @@ void CrawlRun::State::SaveJob(const std::filesystem::path& jobFile) {
     try {
         job->info().iFilename.setText(ec ? jobFile.string() : full.string());
         auto progress = [this](int percent) { env.owner.showProgress("Saving...", percent); };
-        job->save(jobFile, elapsedMs(), progress);
+        job->save(jobFile, status.elapsedMs(), progress);
         env.owner.showProgress("Saving...", 100);
-    } catch (const std::exception& e) {
+    } catch (...) {
         env.owner.showProgress("Saving...", 100);
-        throw CommandError(e.what());
+        throw;
     }
-    JobUnsaved = false;
+    status.jobSaved();
     JobFileName = jobFile.string();
+    recovered = false;
 }
 
 // The list of visited pages of an opened job, from its visited table.
 void CrawlRun::State::refillRows() {
     env.owner.clearRows();
-    if (!env.reg.riShowVisitedUrls.asBoolean())
-        return;
-    TdmDbf& t = job->tables();
-    Store::TTzDbf& v = t.tbVisitadas();
-    t.OpenTables();
-    try {
-        v.SetOrderTo(0);
-        for (v.first(); !v.eof(); v.next()) {
-            const std::string url = v.fieldAsString("url") + v.fieldAsString("url2");
-            const int row = env.owner.addRow(url, static_cast<int>(v.fieldAsInteger("level")),
-                                             static_cast<int>(v.fieldAsInteger("matchlevel")));
-            RowOutcome outcome;
-            outcome.status = static_cast<int>(v.fieldAsInteger("status"));
-            outcome.seconds = static_cast<int>(v.fieldAsInteger("tempo"));
-            outcome.emails = static_cast<int>(v.fieldAsInteger("qte"));
-            outcome.bytes = v.fieldAsInteger("size");
-            env.owner.completeRow(row, outcome);
-        }
-    } catch (...) {
-        t.CloseTables();
-        throw;
-    }
-    t.CloseTables();
+    job->tables().forEachVisited([this](const VisitedRecord& v) {
+        const int row = env.owner.addRow(v.url, v.level, v.matchLevel);
+        env.owner.completeRow(row, RowOutcome{v.status, v.tempo, v.qte, v.size, {}});
+    });
 }
 
 }  // namespace Engine

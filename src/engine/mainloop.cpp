@@ -46,29 +46,26 @@ void waitForEventsAtMost(std::int64_t ms) {
 
 }  // namespace
 
+std::int64_t timeToStopMs(Store::TReg& reg) {
+    return std::int64_t{reg.riTimeToStop.asInteger()} * kMinute;
+}
+
+// Runs inside a RunScope (StartSearch, ResumeSearch, ContinueSearch) with the job's tables
+// open; leaves the run idle with the tables closed.
 void CrawlRun::State::RunCrawl() {
-    Autosaving = false;
     SlotPool.clear();
     const int threads = std::clamp(env.reg.riMaxThreads.asInteger(), 1, kMaxSlots);
     for (int i = 0; i < threads; ++i)
         SlotPool.push_back(std::make_unique<THTMLUrl>(*this));
-    Unfinished = false;
-    StoppedByEmails = false;
-    StoppedByTimer = false;
-    RunEmailCount = 0;
-    StopDeadline = 0;
+    status.beginLoop(env.reg.riStopByTimer.asBoolean() ? timeToStopMs(env.reg) : -1);
     patternWarned = false;
+    scriptWarned = false;
     runError.clear();
-    if (env.reg.riStopByTimer.asBoolean())
-        StopDeadline = now() + env.reg.riTimeToStop.asInteger() * kMinute;
     try {
-        if (!hooks().running())
-            job->info().iScript.setText("");
+        job->info().iScript.setText(hooks().running() ? hooks().FileName() : std::string());
         loop();
     } catch (const std::exception& e) {
-        if (runError.empty())
-            runError = e.what();
-        Unfinished = true;
+        tableFailed(e.what());
     }
     finishRun();
 }
@@ -77,16 +74,8 @@ void CrawlRun::State::loop() {
     TdmDbf& tables = job->tables();
     while (BusySlots >= 1 || tables.pendingCount() >= 1) {
         Store::TReg& reg = env.reg;
-        if (reg.riStopByTimer.asBoolean()) {
-            if (StopDeadline == 0)  // switched on during the run
-                StopDeadline = now() + reg.riTimeToStop.asInteger() * kMinute;
-            if (now() > StopDeadline) {
-                StoppedByTimer = true;
-                Unfinished = true;
-            }
-        }
-        if (reg.riEnableAutosave.asBoolean() &&
-            LastAutosaveTick + autosaveIntervalMs(reg) < now()) {
+        status.checkTimer(reg.riStopByTimer.asBoolean(), timeToStopMs(reg));
+        if (reg.riEnableAutosave.asBoolean() && status.autosaveDue(autosaveIntervalMs(reg))) {
             try {
                 AutosaveNow();
             } catch (const std::exception& e) {
@@ -95,12 +84,12 @@ void CrawlRun::State::loop() {
                 env.owner.showMessage(MessageKind::Error, e.what());
             }
         }
-        if (Unfinished || StoppedByEmails)
+        if (status.stopRequested())
             break;
         bool dispatched = false;
         if (tables.pendingCount() > 0 && BusySlots < static_cast<int>(SlotPool.size())) {
             if (env.addresses.LocalAddress() != StartAddress) {
-                Unfinished = true;
+                status.interrupt();
                 env.owner.showMessage(MessageKind::Error, std::string(Store::TReg::kProduct) +
                                                               " is unable to locate the server.");
                 break;
@@ -144,10 +133,10 @@ std::int64_t CrawlRun::State::nextDueMoment() {
         if (slot->Busy())
             due = std::min(due, slot->Deadline());
     }
-    if (env.reg.riStopByTimer.asBoolean())
-        due = std::min(due, StopDeadline + 1);
+    if (env.reg.riStopByTimer.asBoolean() && status.stopDeadline() != 0)
+        due = std::min(due, status.stopDeadline() + 1);
     if (env.reg.riEnableAutosave.asBoolean())
-        due = std::min(due, LastAutosaveTick + autosaveIntervalMs(env.reg) + 1);
+        due = std::min(due, status.lastAutosaveTick() + autosaveIntervalMs(env.reg) + 1);
     return due;
 }
 
@@ -171,12 +160,18 @@ THTMLUrl* CrawlRun::State::FindIdleSlot() {
     return nullptr;
 }
 
-// Every aborted fetch reports its end through its client; wait for all of them.
+// Every aborted fetch reports its end through its client; wait for all of them. A fetch
+// that still has not ended after a minute of asking is released by force, so no slot is
+// ever destroyed while its client may still call it.
 void CrawlRun::State::waitUntilIdle() {
     for (int round = 1; BusySlots > 0 && round <= kWindDownRounds; ++round) {
         waitForEventsAtMost(kWindDownRound);
         if (round % 50 == 0)
             AbortFetches();
+    }
+    for (const auto& slot : SlotPool) {
+        if (slot->Busy())
+            slot->ForceRelease();
     }
 }
 
@@ -186,16 +181,14 @@ void CrawlRun::State::finishRun() {
     SlotPool.clear();
     BusySlots = 0;
     try {
-        // Fetches aborted by the e-mail limit are requeued too, so no URL is lost.
-        if (Unfinished || StoppedByEmails)
-            job->tables().RequeueUnfinished();
-        if (Unfinished)
-            JobUnsaved = true;
+        requeueAfterRun();
+    } catch (const std::exception& e) {
+        tableFailed(e.what());
+    }
+    try {
         EndRun();
     } catch (const std::exception& e) {
-        if (runError.empty())
-            runError = e.what();
-        RunState = 1;
+        tableFailed(e.what());
     }
     if (env.reg.riAutoHangup.asBoolean() && Platform::RasAvailable())
         Platform::HangUpAll();
@@ -205,22 +198,38 @@ void CrawlRun::State::finishRun() {
         env.owner.showMessage(MessageKind::Error, e.what());
     }
     env.owner.setEnabled(true);
+    announceEnd();
+}
+
+// A stopped search gives back what it left unfinished (and failed pages when they are to
+// be reloaded); a search the e-mail counter ended is finished, so only the fetches it
+// aborted itself go back, and failed pages stay failed.
+void CrawlRun::State::requeueAfterRun() {
+    if (status.unfinished()) {
+        status.jobInterrupted();  // before the requeue, so a failing one cannot lose it
+        job->tables().RequeueUnfinished();
+    } else if (status.stoppedByEmails()) {
+        job->tables().RequeueAborted();
+    }
+}
+
+void CrawlRun::State::announceEnd() {
     if (!runError.empty()) {
         if (hooks().running())
-            hooks().OnEnd(true);
+            callScriptHook([this] { hooks().OnEnd(true); });
         throw CommandError(runError);
     }
-    if (StoppedByEmails)
+    if (status.stoppedByEmails())
         env.owner.showMessage(MessageKind::Information, "Finished by e-mail counter!");
-    else if (StoppedByTimer)
+    else if (status.stoppedByTimer())
         env.owner.showMessage(MessageKind::Information, "Finished by timer!");
-    if (!Unfinished) {
+    if (!status.unfinished()) {
         if (hooks().running())
-            hooks().OnEnd(false);
+            callScriptHook([this] { hooks().OnEnd(false); });
         env.owner.showMessage(MessageKind::Information, "Finished!");
         env.owner.saveList();
     } else if (hooks().running()) {
-        hooks().OnEnd(true);
+        callScriptHook([this] { hooks().OnEnd(true); });
     }
 }
 

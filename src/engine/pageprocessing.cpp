@@ -31,8 +31,15 @@ void THTMLUrl::AnalysePage() {
     Text::PageScanCallbacks callbacks;
     callbacks.isVisited = [&tables](const std::string& url) { return tables.IsVisited(url); };
     callbacks.isQueued = [&tables](const std::string& url) { return tables.IsQueued(url); };
-    if (hooks.running())
-        callbacks.onDomain = [&hooks](const std::string& domain) { hooks.OnDomain(domain); };
+    if (hooks.running()) {
+        callbacks.onDomain = [this, &hooks](const std::string& domain) {
+            try {
+                hooks.OnDomain(domain);
+            } catch (const ScriptError& e) {
+                m_host.domainHookFailed(e.what());
+            }
+        };
+    }
     callbacks.admitLink = [this, &admission](const std::string& url) {
         int foreignLevel = 0;
         if (admission.AdmitLink(url, m_foreignLevel, foreignLevel))

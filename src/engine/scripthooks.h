@@ -4,10 +4,30 @@
 // implements them. The base class stands for "no script running": every call returns at
 // once and every by-reference answer keeps the value the caller put in it, so callers
 // never need to ask whether a script runs.
+//
+// Contract
+// - Callers check running() first; a hook is called only while it answers true.
+// - A hook that fails throws ScriptError and nothing else; the script host turns every
+//   failure of the script into one. What the engine does with it:
+//     OnStart, OnEnd, OnDomain: the first line of the message is shown in an error box
+//       and the search is marked unfinished; OnDomain's search goes on.
+//     OnUrlDone, AddUrlQuery, AddMailQuery: the error passes to the caller. In a fetch
+//       slot the error is shown (once per run) and the page keeps what was stored
+//       before; the run goes on. Other callers (the automation object) get it as is.
+// - FileName() is recorded in the job (its Script item) when a run starts, and
+//   RestartScript() is how a resumed job with such an item gets its script back.
 
+#include <stdexcept>
 #include <string>
 
 namespace Engine {
+
+// A failure raised by the running script; what() is the script's message, which may
+// run over several lines.
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class ScriptHooks {
 public:
@@ -15,6 +35,13 @@ public:
 
     // True while the script engine runs a macro.
     virtual bool running() const { return false; }
+    // The running script's file; empty when none runs or it has no file.
+    virtual std::string FileName() const { return {}; }
+    // Resuming a job whose search a script drove: run that script again with
+    // Restart = true; it re-enters the search through CrawlRun::ContinueSearch. False when
+    // there is no script host, the script cannot be started; the search then resumes
+    // without it.
+    virtual bool RestartScript(const std::string& /*fileName*/) { return false; }
 
     // A script-driven search starts; abort = true keeps it from starting.
     virtual void OnStart(bool /*restart*/, bool& /*abort*/) {}
@@ -36,6 +63,12 @@ public:
 inline ScriptHooks& noScript() {
     static ScriptHooks none;
     return none;
+}
+
+// The first line of a script error's message (up to its first carriage return or line
+// feed), as the error boxes of OnStart, OnEnd and OnDomain show it.
+inline std::string firstLine(const std::string& message) {
+    return message.substr(0, message.find_first_of("\r\n"));
 }
 
 }  // namespace Engine

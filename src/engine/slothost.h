@@ -47,6 +47,12 @@ public:
     virtual void dataArrived() = 0;
     // A wildcard pattern cannot be used (over 127 characters); the page was kept.
     virtual void patternFailed(const std::string& reason) = 0;
+    // The script failed in OnDomain: its first line is shown and the search is marked
+    // unfinished; the page goes on.
+    virtual void domainHookFailed(const std::string& message) = 0;
+    // The script failed in OnUrlDone, AddUrlQuery or AddMailQuery; the page keeps what
+    // was stored before and the run goes on.
+    virtual void scriptFailed(const std::string& message) = 0;
     // A table could not be read or written while a page was recorded; the run ends.
     virtual void tableFailed(const std::string& message) = 0;
 };

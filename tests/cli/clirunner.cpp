@@ -83,21 +83,14 @@ JobTables Sandbox::readJob(const fs::path& jobFile) const {
     Engine::TdmDbf dbf(settings);
     dbf.setWorkDir(workDir.string());
     dbf.OpenTables();
-    Store::TTzDbf& v = dbf.tbVisitadas();
-    v.SetOrderTo(0);
-    for (v.first(); !v.eof(); v.next())
-        tables.visited.push_back({v.fieldAsString("url") + v.fieldAsString("url2"),
-                                  static_cast<int>(v.fieldAsInteger("status")),
-                                  static_cast<int>(v.fieldAsInteger("foreignlvl")),
-                                  static_cast<int>(v.fieldAsInteger("level")),
-                                  static_cast<int>(v.fieldAsInteger("matchlevel"))});
+    dbf.forEachVisited([&tables](const Engine::VisitedRecord& v) {
+        tables.visited.push_back(
+            {v.url, static_cast<int>(v.status), v.foreignLevel, v.level, v.matchLevel});
+    });
     Engine::UrlEntry entry;
     while (dbf.NextToVisit(entry))
         tables.pending.push_back(entry);
-    Store::TTzDbf& e = dbf.tbEmails();
-    e.SetOrderTo(0);
-    for (e.first(); !e.eof(); e.next())
-        tables.emails.push_back(e.fieldAsString("email"));
+    dbf.forEachEmail([&tables](const std::string& email) { tables.emails.push_back(email); });
     return tables;
 }
 

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/clock.h"
 #include "engine/crawlowner.h"
 #include "engine/crawlrun.h"
 #include "engine/dmdbf.h"
@@ -33,9 +35,18 @@ public:
         messages.push_back("?" + text);
         return confirmAnswer;
     }
-    int addRow(const std::string&, int, int) override { return ++rows; }
+    int addRow(const std::string& entry, int, int) override {
+        if (onRow)
+            onRow(entry);
+        return ++rows;
+    }
     void completeRow(int, const Engine::RowOutcome& outcome) override {
         outcomes.push_back(outcome);
+    }
+    void updateControls(bool running) override { controls.push_back(running); }
+    void showRowProgress(int, std::int64_t bytes, int) override {
+        if (onProgress)
+            onProgress(bytes);
     }
     void markRowUnfinished(int) override { ++unfinishedRows; }
     void emailFound(const std::string& address) override { emails.push_back(address); }
@@ -51,6 +62,30 @@ public:
     int unfinishedRows = 0;                    // rows marked unfinished
     int saveListCalls = 0;                     // save-list offers
     bool confirmAnswer = true;                 // answer to confirm()
+    std::vector<bool> controls;                // updateControls arguments
+    // Called as a fetch adds its row, with the entry; tests react to a page starting.
+    std::function<void(const std::string&)> onRow;
+    // Called as data of a page arrives, with the bytes so far.
+    std::function<void(std::int64_t)> onProgress;
+};
+
+// A clock that moves only when told to and calls the test at every reading, so a test
+// can act once the loop has looked at the time a number of times since some event.
+class WatchedClock : public Engine::Clock {
+public:
+    std::int64_t now() const override {
+        ++reads;
+        if (onRead)
+            onRead();
+        return m_now;
+    }
+    void advance(std::int64_t ms) { m_now += ms; }
+
+    mutable int reads = 0;         // readings so far
+    std::function<void()> onRead;  // called at each reading, before it answers
+
+private:
+    std::int64_t m_now = 1'000'000;  // milliseconds
 };
 
 class FakeAddress : public Platform::AddressSource {
@@ -111,18 +146,11 @@ protected:
     // The visited table in physical order.
     std::vector<Visited> visited() {
         Engine::TdmDbf& t = *run().tables();
-        t.OpenTables();
         std::vector<Visited> out;
-        Store::TTzDbf& v = t.tbVisitadas();
-        v.SetOrderTo(0);
-        for (v.first(); !v.eof(); v.next()) {
-            out.push_back({v.fieldAsString("url") + v.fieldAsString("url2"),
-                           static_cast<int>(v.fieldAsInteger("status")),
-                           static_cast<int>(v.fieldAsInteger("foreignlvl")),
-                           static_cast<int>(v.fieldAsInteger("level")),
-                           static_cast<int>(v.fieldAsInteger("matchlevel"))});
-        }
-        t.CloseTables();
+        t.forEachVisited([&out](const Engine::VisitedRecord& v) {
+            out.push_back(
+                {v.url, static_cast<int>(v.status), v.foreignLevel, v.level, v.matchLevel});
+        });
         return out;
     }
     Visited visitedRecord(const std::string& url) {

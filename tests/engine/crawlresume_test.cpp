@@ -25,15 +25,25 @@ TEST_F(CrawlResumeTest, AutosaveDuringARunWritesAResumableSnapshot) {
     siteA.on("/", Reply::ok("jo@example.com <a href=\"/slow\">s</a>"));
     siteA.on("/slow", Reply::silence());
     bool savedDuringRun = false;
-    QTimer::singleShot(200, [this] { manual.advance(61'000); });
-    QTimer::singleShot(600, [&] {
-        savedDuringRun = std::filesystem::exists(run().autosaveFile());
-        if (savedDuringRun)
-            std::filesystem::copy_file(run().autosaveFile(), file("snapshot.swj"));
-        EXPECT_TRUE(run().running());
-        EXPECT_EQ(run().busySlots(), 1);  // the search went on after the autosave
-        run().StopSearch();
-    });
+    int slowStarts = 0;
+    // "/slow" starting moves the clock past the interval; the autosave aborts it and,
+    // as the search goes on, it starts again: then the snapshot is there.
+    owner.onRow = [&](const std::string& entry) {
+        if (entry != siteA.url("/slow"))
+            return;
+        if (++slowStarts == 1) {
+            QTimer::singleShot(0, [this] { manual.advance(61'000); });
+            return;
+        }
+        QTimer::singleShot(0, [&] {
+            savedDuringRun = std::filesystem::exists(run().autosaveFile());
+            if (savedDuringRun)
+                std::filesystem::copy_file(run().autosaveFile(), file("snapshot.swj"));
+            EXPECT_TRUE(run().running());
+            EXPECT_EQ(run().busySlots(), 1);  // the search went on after the autosave
+            run().StopSearch();
+        });
+    };
     crawl(siteA.url("/"));
     ASSERT_TRUE(savedDuringRun);
 
@@ -49,9 +59,15 @@ TEST_F(CrawlResumeTest, StopThenResumeInANewRunKeepsLevelsHostAndClock) {
     // "/" leads to B's x (foreign level 1, level 2), which stalls until the stop.
     siteA.on("/", Reply::ok(QByteArray("<a href=\"") + siteB.url("/x").c_str() + "\">x</a>"));
     siteB.on("/x", Reply::silence());
-    QTimer::singleShot(200, [this] { manual.advance(5'000); });
-    QTimer::singleShot(400, [this] { run().StopSearch(); });
+    owner.onRow = [this](const std::string& entry) {
+        if (entry == siteB.url("/x"))
+            QTimer::singleShot(0, [this] {
+                manual.advance(5'000);
+                run().StopSearch();
+            });
+    };
     crawl(siteA.url("/"));
+    owner.onRow = nullptr;
     ASSERT_TRUE(run().Unfinished());
     const std::int64_t elapsedAtStop = run().elapsedMs();
     EXPECT_GE(elapsedAtStop, 5'000);
@@ -91,8 +107,12 @@ TEST_F(CrawlResumeTest, InFlightUrlKeepsItsLevelsThroughTheStop) {
     set(reg.riMaxLevel, "2");
     siteA.on("/", Reply::ok("<a href=\"/deep\">d</a>"));
     siteA.on("/deep", Reply::silence());
-    QTimer::singleShot(300, [this] { run().StopSearch(); });
+    owner.onRow = [this](const std::string& entry) {
+        if (entry == siteA.url("/deep"))
+            QTimer::singleShot(0, [this] { run().StopSearch(); });
+    };
     crawl(siteA.url("/"));
+    owner.onRow = nullptr;
     ASSERT_EQ(run().tables()->pendingCount(), 1);
 
     // On resume "/deep" is a level-2 page again: its start-host links are cut.
@@ -117,10 +137,10 @@ TEST_F(CrawlResumeTest, AutosaveIntervalBelowAMinuteLetsPagesFinish) {
         QTimer ticker;  // time moves on a little while the pages trickle in
         QObject::connect(&ticker, &QTimer::timeout, [this] { manual.advance(1); });
         ticker.start(5);
-        QTimer stopper;  // bounds a search that stalls
+        QTimer stopper;  // only bounds a search that stalls; a working one ends long before
         stopper.setSingleShot(true);
         QObject::connect(&stopper, &QTimer::timeout, [this] { run().StopSearch(); });
-        stopper.start(3000);
+        stopper.start(60'000);
         crawl(siteA.url("/"));
         EXPECT_FALSE(run().Unfinished());
         EXPECT_TRUE(shown("Finished!"));

@@ -100,7 +100,10 @@ TEST_F(CrawlSiteTest, HugeThreadsSettingStillRuns) {
 TEST_F(CrawlSiteTest, StopRequeuesTheFetchInFlightAndShowsNothing) {
     siteA.on("/", Reply::ok("<a href=\"/slow\">s</a>"));
     siteA.on("/slow", Reply::silence());
-    QTimer::singleShot(300, [this] { run().StopSearch(); });
+    owner.onRow = [this](const std::string& entry) {
+        if (entry == siteA.url("/slow"))
+            QTimer::singleShot(0, [this] { run().StopSearch(); });
+    };
     crawl(siteA.url("/"));
     EXPECT_TRUE(run().Unfinished());
     EXPECT_TRUE(run().JobUnsaved());
@@ -119,8 +122,12 @@ TEST_F(CrawlSiteTest, TimerStopEndsUnfinished) {
     set(reg.riTimeToStop, "1");
     siteA.on("/", Reply::ok("<a href=\"/slow\">s</a>"));
     siteA.on("/slow", Reply::silence());
-    QTimer::singleShot(200, [&manual] { manual.advance(61'000); });
+    owner.onRow = [&](const std::string& entry) {
+        if (entry == siteA.url("/slow"))
+            QTimer::singleShot(0, [&manual] { manual.advance(61'000); });
+    };
     crawl(siteA.url("/"));
+    owner.onRow = nullptr;
     EXPECT_TRUE(run().StoppedByTimer());
     EXPECT_TRUE(run().Unfinished());
     EXPECT_EQ(owner.messages, std::vector<std::string>{"Finished by timer!"});

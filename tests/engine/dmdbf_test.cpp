@@ -1,6 +1,7 @@
 // The job tables: frontier order, duplicate lookups, visited records, requeueing and the
 // e-mail table, on real table files in a scratch directory.
 #include "engine/dmdbf.h"
+#include "tdmdbfinspector.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +54,9 @@ TEST_F(JobTablesTest, OpeningCreatesTheTablesAndTheirFiles) {
          {"emails.dbf", "emails.ntx", "visitar.dbf", "visitar.ndx", "visitar2.ndx", "visitadas.dbf",
           "visitadas.dbt", "visitadas.ntx", "visitadas2.ntx"})
         EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
-    EXPECT_EQ(job.tbEmails().order(), 1);
-    EXPECT_EQ(job.tbVisitar().order(), 0);
-    EXPECT_EQ(job.tbVisitadas().order(), 1);
+    EXPECT_EQ(Engine::TdmDbfInspector(job).emails().order(), 1);
+    EXPECT_EQ(Engine::TdmDbfInspector(job).visitar().order(), 0);
+    EXPECT_EQ(Engine::TdmDbfInspector(job).visitadas().order(), 1);
 }
 
 TEST_F(JobTablesTest, FrontierIsFirstInFirstOut) {
@@ -87,13 +88,13 @@ TEST_F(JobTablesTest, HandedOutRecordsStayUntilThePack) {
     drain();
     EXPECT_EQ(job.pendingCount(), 0);
     EXPECT_EQ(job.takenCount(), 3);
-    EXPECT_EQ(job.tbVisitar().recordCount(), 3u);
-    job.tbVisitar().setRecNo(2);
-    EXPECT_TRUE(job.tbVisitar().Deleted());
+    EXPECT_EQ(Engine::TdmDbfInspector(job).visitar().recordCount(), 3u);
+    Engine::TdmDbfInspector(job).visitar().setRecNo(2);
+    EXPECT_TRUE(Engine::TdmDbfInspector(job).visitar().Deleted());
     EXPECT_TRUE(job.IsQueued("http://b/"));
     job.CloseTables();
     job.OpenTables();
-    EXPECT_EQ(job.tbVisitar().recordCount(), 0u);
+    EXPECT_EQ(Engine::TdmDbfInspector(job).visitar().recordCount(), 0u);
     EXPECT_FALSE(job.IsQueued("http://b/"));
 }
 
@@ -109,7 +110,10 @@ TEST_F(JobTablesTest, ReopenedFrontierContinuesAtItsFront) {
 }
 
 TEST_F(JobTablesTest, EmptyFrontierHandsOutNothing) {
-    job.setPendingCount(2);  // a counter that disagrees with the table
+    // A counter that disagrees with the table: its one record was taken behind its back.
+    queue("http://a/");
+    Engine::TdmDbfInspector(job).visitar().setRecNo(1);
+    Engine::TdmDbfInspector(job).visitar().DeleteRec();
     UrlEntry e;
     EXPECT_FALSE(job.NextToVisit(e));
     EXPECT_EQ(job.pendingCount(), 0);
@@ -121,13 +125,13 @@ TEST_F(JobTablesTest, UrlsAreSplitIntoTwoHalves) {
         size_t url2Length;  // characters in the second field
         size_t handedOut;   // characters NextToVisit gives back
     };
-    const Case cases[] = {{100, 0, 100}, {101, 1, 101}, {200, 100, 200}, {250, 100, 200}};
+    const Case cases[] = {{100, 0, 100}, {101, 1, 101}, {200, 100, 200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         const std::string url = urlOf(c.length, "/z");
         queue(url);
         EXPECT_TRUE(job.IsQueued(url));
-        Store::TTzDbf& frontier = job.tbVisitar();
+        Store::TTzDbf& frontier = Engine::TdmDbfInspector(job).visitar();
         frontier.last();
         EXPECT_EQ(frontier.fieldAsString("url").size(), 100u);
         EXPECT_EQ(frontier.fieldAsString("url2").size(), c.url2Length);
@@ -135,6 +139,18 @@ TEST_F(JobTablesTest, UrlsAreSplitIntoTwoHalves) {
         ASSERT_TRUE(job.NextToVisit(e));
         EXPECT_EQ(e.url, url.substr(0, c.handedOut));
     }
+}
+
+// Stored cut, it would be requested as a URL that no page names.
+TEST_F(JobTablesTest, UrlLongerThanTwoHalvesIsLeftOutAndCounted) {
+    EXPECT_FALSE(job.AddToVisit(urlOf(201, "/z"), 0, 1, 0, true));
+    Text::TSequencialStringList links;
+    links.Add(urlOf(250, "/y") + "\r0");
+    links.Add(urlOf(200, "/x") + "\r0");
+    job.AddLinks(links, 2, 0);
+    EXPECT_EQ(job.skippedLinks(), 2);
+    EXPECT_EQ(job.pendingCount(), 1);
+    EXPECT_EQ(drainedUrls(), urlOf(200, "/x") + ";");
 }
 
 TEST_F(JobTablesTest, ShortUrlsMatchStoredPrefixes) {
@@ -155,14 +171,14 @@ TEST_F(JobTablesTest, ShortUrlsMatchStoredPrefixes) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(job.IsQueued(c.url), c.queued) << c.url;
-    EXPECT_EQ(job.tbVisitar().order(), 0);
+    EXPECT_EQ(Engine::TdmDbfInspector(job).visitar().order(), 0);
 }
 
 TEST_F(JobTablesTest, LongUrlsCompareWholeHalves) {
     const std::string head = urlOf(100);
     queue(head + "abcd");
     queue(urlOf(100, "/other") + "abc");
-    queue(head + std::string(100, 'b') + "tail1");
+    queue(head + std::string(100, 'b'));
     struct Case {
         std::string url;
         bool queued;
@@ -192,12 +208,12 @@ TEST_F(JobTablesTest, ManyUrlsSharingTheSecondHalf) {
     ASSERT_TRUE(job.NextToVisit(e));
     EXPECT_FALSE(job.IsQueued(longUrl(0)));
     EXPECT_TRUE(job.IsQueued(longUrl(1)));
-    job.AddVisited(longUrl(0), 0, 0, 0);
-    job.AddVisited(longUrl(1), 0, 0, 0);
-    job.UpdateVisited(longUrl(1), 2, 0, 0, 0, 0, 1, 0);
+    job.AddVisited(longUrl(0), Engine::FetchStatus::Started, 0, 0);
+    job.AddVisited(longUrl(1), Engine::FetchStatus::Started, 0, 0);
+    job.UpdateVisited(longUrl(1), Engine::FetchStatus::Failed, 0, 0, 0, 0, 1, 0);
     ASSERT_TRUE(job.IsVisited(longUrl(1)));
-    EXPECT_EQ(job.tbVisitadas().fieldAsString("status"), "2");
-    EXPECT_EQ(job.tbVisitadas().fieldAsString("url"), urlOf(100, "/1"));
+    EXPECT_EQ(Engine::TdmDbfInspector(job).visitadas().fieldAsString("status"), "2");
+    EXPECT_EQ(Engine::TdmDbfInspector(job).visitadas().fieldAsString("url"), urlOf(100, "/1"));
 }
 
 TEST_F(JobTablesTest, HandedOutLongUrlIsNoLongerQueued) {
@@ -213,12 +229,12 @@ TEST_F(JobTablesTest, HandedOutLongUrlIsNoLongerQueued) {
 TEST_F(JobTablesTest, VisitedRecordsAreFoundAndUpdated) {
     const std::string longUrl = urlOf(180);
     for (const std::string& u : {std::string("http://a/"), longUrl})
-        job.AddVisited(u, 0, 0, 0);
+        job.AddVisited(u, Engine::FetchStatus::Started, 0, 0);
     EXPECT_EQ(job.visitedCount(), 2);
-    job.UpdateVisited(longUrl, 3, 7, 4096, 12, 1, 4, 2);
-    job.UpdateVisited("http://unknown/", 1, 1, 1, 1, 1, 1, 1);  // ignored
+    job.UpdateVisited(longUrl, Engine::FetchStatus::Unmatched, 7, 4096, 12, 1, 4, 2);
+    job.UpdateVisited("http://unknown/", Engine::FetchStatus::Done, 1, 1, 1, 1, 1, 1);  // ignored
     ASSERT_TRUE(job.IsVisited(longUrl));
-    Store::TTzDbf& visited = job.tbVisitadas();
+    Store::TTzDbf& visited = Engine::TdmDbfInspector(job).visitadas();
     EXPECT_EQ(visited.order(), 1);
     EXPECT_EQ(visited.fieldAsString("status"), "3");
     const std::pair<const char*, int> expected[] = {{"qte", 7},    {"size", 4096},
@@ -259,8 +275,8 @@ TEST_F(JobTablesTest, RequeueMovesUnfinishedWorkBehindThePending) {
                                                       {"http://e3/", 3},
                                                       {"http://c0/", 0}};
         for (const auto& [url, status] : visits) {
-            run.AddVisited(url, 0, 0, 0);
-            run.UpdateVisited(url, status, 0, 0, 0, 1, 3, 0);
+            run.AddVisited(url, Engine::FetchStatus::Started, 0, 0);
+            run.UpdateVisited(url, static_cast<Engine::FetchStatus>(status), 0, 0, 0, 1, 3, 0);
         }
         run.RequeueUnfinished();
         EXPECT_EQ(run.visitedCount(), c.visitedLeft);
@@ -278,13 +294,14 @@ TEST_F(JobTablesTest, RequeueMovesUnfinishedWorkBehindThePending) {
         EXPECT_EQ(order, c.frontier);
         run.CloseTables();
         run.OpenTables();
-        EXPECT_EQ(static_cast<int>(run.tbVisitadas().recordCount()), c.visitedLeft);
+        EXPECT_EQ(static_cast<int>(Engine::TdmDbfInspector(run).visitadas().recordCount()),
+                  c.visitedLeft);
     }
 }
 
 TEST_F(JobTablesTest, RequeuedUnfinishedFetchKeepsItsLevels) {
     // A fetch that never ended has only what AddVisited recorded when it started.
-    job.AddVisited("http://unfinished/", 0, 0, 0, 2, 4, 1);
+    job.AddVisited("http://unfinished/", Engine::FetchStatus::Started, 0, 0, 2, 4, 1);
     job.RequeueUnfinished();
     UrlEntry e;
     ASSERT_TRUE(job.NextToVisit(e));
@@ -312,11 +329,15 @@ TEST_F(JobTablesTest, AddressThatBeginsAStoredOneIsNotStored) {
     EXPECT_EQ(job.lastEmail(), "bob@example.com");
 }
 
-TEST_F(JobTablesTest, LongAddressIsComparedOnItsFirst50Characters) {
-    const std::string address = std::string(50, 'a') + "@example.com";
-    EXPECT_TRUE(job.AddEmail(address));
-    EXPECT_TRUE(job.HasEmail(address));
-    EXPECT_FALSE(job.AddEmail(std::string(50, 'a') + "@other.org"));
+// Stored cut, it would be someone else's address, or nobody's.
+TEST_F(JobTablesTest, AddressLongerThanItsFieldIsLeftOutAndCounted) {
+    const std::string fits = std::string(38, 'a') + "@example.com";  // 50 characters
+    EXPECT_TRUE(job.AddEmail(fits));
+    EXPECT_FALSE(job.AddEmail(std::string(50, 'a') + "@example.com"));
+    EXPECT_EQ(job.skippedEmails(), 1);
+    EXPECT_EQ(job.emailCount(), 1);
+    EXPECT_EQ(job.lastEmail(), fits);
+    EXPECT_TRUE(job.HasEmail(fits + ".uk"));  // lookups still compare the first 50 characters
 }
 
 // A script that renames, re-levels or refuses what is offered to it.
@@ -392,18 +413,18 @@ TEST_F(JobTablesTest, FillEmailListShowsTheLast100) {
     EXPECT_EQ(list.front(), "u050@example.com");  // the 51st stored: 50 * 7 % 150 = 50
     EXPECT_EQ(list[1], "u057@example.com");
     EXPECT_EQ(list.back(), "u143@example.com");  // 149 * 7 % 150
-    EXPECT_FALSE(job.tbEmails().active());
+    EXPECT_FALSE(Engine::TdmDbfInspector(job).emails().active());
 }
 
 TEST_F(JobTablesTest, CloseTablesKeepsLiveRecords) {
     queue("http://a/");
     queue("http://b/");
-    job.AddVisited("http://v/", 1, 0, 0);
+    job.AddVisited("http://v/", Engine::FetchStatus::Done, 0, 0);
     job.AddEmail("m@example.com");
     job.CloseTables();
     EXPECT_FALSE(job.tablesOpen());
     job.OpenTables();
-    EXPECT_EQ(job.tbVisitar().recordCount(), 2u);
+    EXPECT_EQ(Engine::TdmDbfInspector(job).visitar().recordCount(), 2u);
     EXPECT_TRUE(job.IsVisited("http://v/"));
     EXPECT_TRUE(job.HasEmail("m@example.com"));
 }

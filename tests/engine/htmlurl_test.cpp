@@ -1,10 +1,9 @@
 // What a fetch slot makes of one page: the recorded status for each kind of answer,
 // the time-out, posting, the expression filter and the script's answers.
-#include <QTimer>
 
+#include "engine/htmlurl.h"
 #include "crawlfixture.h"
 #include "engine/clock.h"
-#include "engine/htmlurl.h"
 
 namespace {
 
@@ -58,13 +57,30 @@ TEST_F(FetchSlotTest, DocumentOverTheLimitFails) {
 }
 
 TEST_F(FetchSlotTest, SilentServerTimesOutOnTheInjectedClock) {
-    Engine::ManualClock manual;
-    clock = &manual;
+    CrawlTest::WatchedClock watched;
+    clock = &watched;
     set(reg.riTimeOut, "10");
-    QTimer::singleShot(100, [&manual] { manual.advance(9 * 60'000); });  // not yet
-    QTimer::singleShot(200, [&manual] { manual.advance(2 * 60'000); });
+    // Nine minutes after the fetch started, and after the loop has read the clock many
+    // times since (it checks the time-outs on every pass), the page must still be running;
+    // two minutes later it has failed.
+    int checkAt = -1;
+    bool runningAtNine = false;
+    owner.onRow = [&](const std::string&) {
+        watched.advance(9 * 60'000);
+        checkAt = watched.reads + 200;
+    };
+    watched.onRead = [&] {
+        if (checkAt < 0 || watched.reads < checkAt)
+            return;
+        checkAt = -1;
+        runningAtNine = run().busySlots() == 1 && owner.outcomes.empty();
+        watched.advance(2 * 60'000);
+    };
     EXPECT_EQ(statusOf(Reply::silence()), 2);
+    EXPECT_TRUE(runningAtNine);
     EXPECT_TRUE(shown("Finished!"));
+    ASSERT_EQ(owner.outcomes.size(), 1u);
+    EXPECT_EQ(owner.outcomes[0].failure, "No answer within the time-out");
 }
 
 TEST_F(FetchSlotTest, TimeOutUnderAMinuteCountsAsOneMinute) {
@@ -81,14 +97,12 @@ TEST_F(FetchSlotTest, DataKeepsTheFetchAlive) {
     Engine::ManualClock manual;
     clock = &manual;
     set(reg.riTimeOut, "1");
-    // Each piece arrives after the clock moved 50 s: never a whole minute of silence.
+    // 50 s pass after each piece: four minutes in all, never a whole minute of silence.
     Reply slow = Reply::raw("HTTP/1.0 200 OK\r\n\r\n").keepOpen();
     for (int i = 0; i < 4; ++i)
-        slow.then("data ", 60);
+        slow.then("data ", 20);
     slow.close = true;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&manual] { manual.advance(50'000 / 6); });
-    ticker.start(10);
+    owner.onProgress = [&manual](std::int64_t) { manual.advance(50'000); };
     EXPECT_EQ(statusOf(slow), 1);
 }
 

@@ -64,7 +64,7 @@ def check_emails(directory, name):
     failures = expect(f"{name} record count", len(records), 3)
     emails = [values["email"] for _, values in records]
     failures += expect(f"{name} emails", emails,
-                       ["b@example.com", "jos\u00e9@example.com", "a" * 50])
+                       ["b@example.com", "jos\u00e9@example.com", "a" * 38 + "@example.com"])
     failures += expect(f"{name} status", [v["status"] for _, v in records], ["", "", ""])
     failures += expect(f"{name} field names", list(dbf.field_names(table)), ["email", "status"])
     return failures
