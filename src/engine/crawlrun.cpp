@@ -82,8 +82,13 @@ void CrawlRun::State::scriptFailed(const std::string& message) {
     env.owner.showMessage(MessageKind::Error, message);
 }
 
+// Shown once per run: OnDomain runs for every address and link of every page.
 void CrawlRun::State::domainHookFailed(const std::string& message) {
-    callScriptHook([&message] { throw ScriptError(message); });
+    status.interrupt();
+    if (scriptWarned)
+        return;
+    scriptWarned = true;
+    env.owner.showMessage(MessageKind::Error, firstLine(message));
 }
 
 void CrawlRun::State::tableFailed(const std::string& message) {

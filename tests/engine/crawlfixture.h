@@ -49,6 +49,7 @@ public:
             onProgress(bytes);
     }
     void markRowUnfinished(int) override { ++unfinishedRows; }
+    void deleteRow(int) override { ++deletedRows; }
     void emailFound(const std::string& address) override { emails.push_back(address); }
     void setEnabled(bool enabled) override { enabledCalls.push_back(enabled); }
     void saveList() override { ++saveListCalls; }
@@ -60,6 +61,7 @@ public:
     std::vector<bool> enabledCalls;            // setEnabled arguments
     int rows = 0;                              // rows added
     int unfinishedRows = 0;                    // rows marked unfinished
+    int deletedRows = 0;                       // rows deleted
     int saveListCalls = 0;                     // save-list offers
     bool confirmAnswer = true;                 // answer to confirm()
     std::vector<bool> controls;                // updateControls arguments
