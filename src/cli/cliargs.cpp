@@ -30,7 +30,10 @@ Command commandFromName(const std::string& word) {
         return Command::Export;
     if (word == "demo")
         return Command::Demo;
-    throw UsageError("unknown command \"" + word + "\" (expected crawl, resume, export or demo)");
+    if (word == "settings")
+        return Command::Settings;
+    throw UsageError("unknown command \"" + word +
+                     "\" (expected crawl, resume, export, demo or settings)");
 }
 
 std::filesystem::path pathValue(const std::string& option, const std::string& value) {
@@ -61,9 +64,17 @@ void applyOption(Options& o, const std::string& name, const std::string& value) 
     }
 }
 
-// The positional word each command takes: crawl URL, resume JOB, export JOB, demo none.
+bool blank(const std::string& text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) > ' ')
+            return false;
+    return true;
+}
+
+// The positional word each command takes: crawl URL, resume JOB, export JOB, demo and
+// settings none.
 void takePositionals(Options& o, const std::vector<std::string>& words) {
-    const bool wantsOne = o.command != Command::Demo;
+    const bool wantsOne = o.command != Command::Demo && o.command != Command::Settings;
     if (words.size() > (wantsOne ? 1u : 0u))
         throw UsageError("unexpected argument \"" + words[wantsOne ? 1 : 0] + "\"");
     if (!wantsOne)
@@ -71,6 +82,8 @@ void takePositionals(Options& o, const std::vector<std::string>& words) {
     if (words.empty())
         throw UsageError(o.command == Command::Crawl ? "crawl needs a start URL"
                                                      : "missing job file (JOB.swj)");
+    if (o.command == Command::Crawl && blank(words[0]))
+        throw UsageError("the start URL is empty");
     if (o.command == Command::Crawl)
         o.url = words[0];
     else
@@ -78,6 +91,8 @@ void takePositionals(Options& o, const std::vector<std::string>& words) {
 }
 
 void checkCombination(const Options& o) {
+    if (o.command == Command::Settings && (o.jobOut || o.saveList || o.format || o.quiet))
+        throw UsageError("settings takes only --set and --home");
     if (o.command == Command::Export && !o.saveList)
         throw UsageError("export needs --save-list FILE");
     if (o.command == Command::Export && o.jobOut)
@@ -92,6 +107,10 @@ bool isHelp(const std::string& word) {
     return word == "--help" || word == "-h";
 }
 
+bool isVersion(const std::string& word) {
+    return word == "--version" || word == "-V";
+}
+
 }  // namespace
 
 Options parseArgs(const std::vector<std::string>& args) {
@@ -101,6 +120,12 @@ Options parseArgs(const std::vector<std::string>& args) {
     for (const std::string& word : args)
         if (isHelp(word))
             return o;
+    for (const std::string& word : args) {
+        if (isVersion(word)) {
+            o.command = Command::Version;
+            return o;
+        }
+    }
     if (args[0] == "help")
         return o;
     o.command = commandFromName(args[0]);
@@ -142,6 +167,8 @@ std::optional<Store::ExportFormat> formatFromName(const std::string& name) {
 Store::ExportFormat exportFormat(const Options& options) {
     if (options.format)
         return *options.format;
+    if (listToStandardOutput(options))
+        return Store::ExportFormat::Text;
     const std::string file = options.saveList ? options.saveList->string() : std::string();
     const std::string extension = options.saveList ? options.saveList->extension().string() : "";
     if (auto format = formatFromName(extension.empty() ? "" : extension.substr(1)))
@@ -150,34 +177,63 @@ Store::ExportFormat exportFormat(const Options& options) {
                      "\" (name it .dbf, .txt or .csv, or give --format dbf|txt|csv)");
 }
 
+bool listToStandardOutput(const Options& options) {
+    return options.saveList && options.saveList->string() == "-";
+}
+
+std::string versionText() {
+    return std::string("ornitrax-cli ") + ORNITRAX_VERSION + "\n";
+}
+
 std::string usageText() {
     return "Usage:\n"
-           "  ornitrax-cli crawl URL [options]      a new search from URL\n"
+           "  ornitrax-cli crawl URL [options]      a new search from URL (http:// only)\n"
            "  ornitrax-cli resume JOB.swj [options] open a saved job and resume its search\n"
            "  ornitrax-cli export JOB.swj --save-list FILE [--format dbf|txt|csv]\n"
            "  ornitrax-cli demo [options]           serve the bundled sample site on "
            "127.0.0.1 and crawl it\n"
+           "                                        (its own lists and settings, in a "
+           "temporary directory)\n"
+           "  ornitrax-cli settings [--set ...]     every setting: type, unit, default, "
+           "current value\n"
+           "  ornitrax-cli --version\n"
            "\n"
            "Options:\n"
            "  --set SECTION/KEY=VALUE   override one setting for this run only (repeatable;\n"
            "                            never written to the settings file)\n"
-           "  --job FILE.swj            save the job to FILE when the run ends, finished or not\n"
+           "  --job FILE.swj            save the job to FILE when the run ends, finished or "
+           "not,\n"
+           "                            and also when a command fails after the job exists\n"
            "  --save-list FILE          export the e-mail list when the run ends (format from\n"
-           "                            --format or the extension)\n"
+           "                            --format or the extension); FILE \"-\" writes it to\n"
+           "                            standard output (text unless --format says otherwise)\n"
+           "                            and then no address is printed while searching\n"
            "  --format dbf|txt|csv\n"
            "  --home DIR                the data directory (pattern files, history, autosave);\n"
            "                            default $ORNITRAX_HOME, else "
            "~/.local/share/Zavrik/Ornitrax\n"
-           "  --quiet                   no progress line\n"
+           "  --quiet                   no progress line and no summary\n"
            "  --help                    this text\n"
+           "  --version                 the program's version\n"
            "\n"
-           "Each address is printed on standard output as it is found; progress and messages\n"
-           "go to standard error. The first Ctrl+C stops the search (running pages go back to\n"
-           "the queue, the job is saved when --job is given); a second one exits at once.\n"
+           "Each address is printed on standard output as soon as it is found; progress and\n"
+           "messages go to standard error. The first Ctrl+C stops the search (running pages go\n"
+           "back to the queue, the job is saved when --job is given); a second one exits at\n"
+           "once and removes the job's temporary files. When the reader of standard output\n"
+           "goes away (| head), the search stops as on Ctrl+C, without a message.\n"
            "\n"
-           "Exit status: 0 finished, 1 error, 2 usage error, 3 ended unfinished (stopped, "
-           "timer,\n"
-           "lost local address; resume it later).\n";
+           "A search locks its data directory (file \"ornitrax.lock\" holding the process id);\n"
+           "a second search on the same directory is refused until the first ends.\n"
+           "\n"
+           "Exit status:\n"
+           "  0  the search finished (the e-mail counter's stop counts as finished)\n"
+           "  1  a command failed; the message says why\n"
+           "  2  the command line was wrong\n"
+           "  3  the search ended unfinished (stopped, timer, lost local address, output\n"
+           "     closed); resume it later\n"
+           "  4  the search finished without fetching a single page; the message gives the\n"
+           "     start page's failure\n"
+           "  5  the data directory is in use by another search or cannot be written\n";
 }
 
 }  // namespace Cli

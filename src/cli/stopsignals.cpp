@@ -6,6 +6,8 @@
 #include <csignal>
 #include <stdexcept>
 
+#include "cli/exitcleanup.h"
+
 namespace Cli {
 namespace {
 
@@ -19,7 +21,9 @@ void onSignal(int sig) {
     const bool again = g_count > 0;
     g_count = 1;
     if (again) {
-        // Second signal: leave now, with the signal as the cause of death.
+        // Second signal: leave now, with the signal as the cause of death, and leave no
+        // half-written files behind.
+        ExitCleanup::run();
         std::signal(sig, SIG_DFL);
         std::raise(sig);
         return;
@@ -31,7 +35,11 @@ void onSignal(int sig) {
 void install(int sig, struct sigaction* old) {
     struct sigaction action {};
     action.sa_handler = onSignal;
+    // One stop signal at a time, so that a second one always sees the first's mark.
     sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    sigaddset(&action.sa_mask, SIGHUP);
     action.sa_flags = SA_RESTART;
     sigaction(sig, &action, old);
 }

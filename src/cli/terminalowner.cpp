@@ -3,6 +3,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <QMetaObject>
+#include <cerrno>
+#include <cstring>
+
 #include "platform/windows1252.h"
 
 namespace Cli {
@@ -34,6 +38,18 @@ void TerminalOwner::setElapsedSource(std::function<std::int64_t()> elapsed) {
     m_elapsedFn = std::move(elapsed);
 }
 
+void TerminalOwner::setOutputClosedHandler(std::function<void()> handler) {
+    m_onOutputClosed = std::move(handler);
+}
+
+void TerminalOwner::setStartUrlHandler(std::function<void(const std::string&)> handler) {
+    m_onStartUrl = std::move(handler);
+}
+
+void TerminalOwner::setRunBeginsHandler(std::function<void()> handler) {
+    m_onRunBegins = std::move(handler);
+}
+
 void TerminalOwner::note(const std::string& text) {
     clearLine();
     std::fprintf(m_err, "%s\n", text.c_str());
@@ -58,6 +74,31 @@ bool TerminalOwner::confirm(const std::string& text) {
     return text == kResumeQuestion;
 }
 
+int TerminalOwner::addRow(const std::string& entry, int level, int /*matchLevel*/) {
+    const int row = m_nextRow++;
+    if (m_running)  // rows refilled from an opened job were fetched in an earlier run
+        m_rows[row] = Row{entry, level};
+    return row;
+}
+
+void TerminalOwner::completeRow(int row, const Engine::RowOutcome& outcome) {
+    const auto found = m_rows.find(row);
+    if (found == m_rows.end())
+        return;
+    const Row fetched = found->second;
+    m_rows.erase(found);
+    if (outcome.status != Engine::FetchStatus::Failed) {
+        ++m_tally.done;
+        return;
+    }
+    ++m_tally.failed;
+    const bool startPage = fetched.level == 1;
+    if (m_tally.firstFailedUrl.empty() || startPage) {
+        m_tally.firstFailedUrl = fetched.entry;
+        m_tally.firstFailure = outcome.failure;
+    }
+}
+
 void TerminalOwner::showUrlCounts(int visited, int pending) {
     m_visited = visited;
     m_pending = pending;
@@ -73,17 +114,45 @@ void TerminalOwner::showEmailCounts(int emails, const std::string& lastEmail) {
 }
 
 void TerminalOwner::emailFound(const std::string& address) {
+    if (!m_stream || m_outputClosed)
+        return;
     if (m_outIsTerminal)
         clearLine();  // the address takes the progress line's place; the next redraw follows
-    std::fprintf(m_out, "%s\n", utf8(address).c_str());
+    // One line at a time, so that a reader of a pipe sees each address as it is found.
+    if (std::fprintf(m_out, "%s\n", utf8(address).c_str()) < 0 || std::fflush(m_out) != 0)
+        outputFailed();
+}
+
+void TerminalOwner::outputFailed() {
+    const int error = errno;
+    m_outputClosed = true;
+    std::clearerr(m_out);
+    // A reader that left (EPIPE) is the user's choice, as with `| head`: no word about it.
+    if (error != EPIPE)
+        note(std::string("ornitrax-cli: standard output: ") + std::strerror(error) +
+             "; the search stops");
+    // Not from inside the engine's callback: the stop comes from the event loop.
+    if (m_onOutputClosed)
+        QMetaObject::invokeMethod(
+            &m_timer, [this] { m_onOutputClosed(); }, Qt::QueuedConnection);
+}
+
+void TerminalOwner::startUrlAccepted(const std::string& url) {
+    if (m_onStartUrl)
+        m_onStartUrl(url);
 }
 
 void TerminalOwner::updateControls(bool running) {
+    const bool begins = running && !m_running;
+    m_running = running;
     if (running && m_progress)
         m_timer.start();
-    if (!running)
+    if (!running) {
         endProgress();
-    std::fflush(m_out);
+        m_rows.clear();
+    }
+    if (begins && m_onRunBegins)
+        m_onRunBegins();
 }
 
 std::string TerminalOwner::progressText() const {
@@ -97,9 +166,6 @@ std::string TerminalOwner::progressText() const {
 }
 
 void TerminalOwner::redraw() {
-    // Addresses on standard output appear at the pace of the progress line, not of
-    // every page, so a pipe reader sees them promptly without a write per address.
-    std::fflush(m_out);
     if (!m_progress || !m_timer.isActive())
         return;
     std::string line = progressText();

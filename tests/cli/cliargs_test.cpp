@@ -42,6 +42,11 @@ const GoodCase kGood[] = {
      false},
     {"demo --quiet", Command::Demo, "", "", "", "", true},
     {"demo --home /tmp/h --save-list e.txt", Command::Demo, "", "", "", "e.txt", false},
+    {"crawl http://x/ --save-list -", Command::Crawl, "http://x/", "", "", "-", false},
+    {"settings", Command::Settings, "", "", "", "", false},
+    {"settings --set Robot/TimeToStop=5", Command::Settings, "", "", "", "", false},
+    {"crawl http://x/ --version", Command::Version, "", "", "", "", false},
+    {"--version", Command::Version, "", "", "", "", false},
 };
 
 TEST(CliArgs, GoodCommandLines) {
@@ -66,6 +71,8 @@ struct BadCase {
 const BadCase kBad[] = {
     {"fetch http://x/", "unknown command \"fetch\""},
     {"crawl", "crawl needs a start URL"},
+    {"settings extra", "unexpected argument \"extra\""},
+    {"settings --job j.swj", "settings takes only"},
     {"crawl http://x/ http://y/", "unexpected argument \"http://y/\""},
     {"resume", "missing job file"},
     {"demo extra", "unexpected argument \"extra\""},
@@ -98,6 +105,13 @@ TEST(CliArgs, BadCommandLinesNameTheCulprit) {
     }
 }
 
+TEST(CliArgs, ABlankStartUrlIsAUsageError) {
+    for (const char* url : {"", " ", "\t \n"}) {
+        SCOPED_TRACE(testing::PrintToString(url));
+        EXPECT_THROW(parseArgs({"crawl", url}), UsageError);
+    }
+}
+
 TEST(CliArgs, SetUsesTheExactNamesAndTheLastValueWins) {
     const Cli::Options o =
         parseArgs(words("crawl http://x/ --set connections/threads=4 --set Robot/StopByEmails=TRUE "
@@ -121,6 +135,8 @@ TEST(CliArgs, ExportFormatFromOptionOrExtension) {
         {"crawl u --save-list dir.d/a.csv", Store::ExportFormat::Csv},
         {"crawl u --save-list a.csv --format txt", Store::ExportFormat::Text},
         {"crawl u --save-list a --format DBF", Store::ExportFormat::Dbf},
+        {"crawl u --save-list -", Store::ExportFormat::Text},
+        {"export j.swj --save-list - --format csv", Store::ExportFormat::Csv},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
