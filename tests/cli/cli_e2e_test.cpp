@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 
 #include "clirunner.h"
@@ -288,7 +289,8 @@ TEST(CliStop, UnfinishedRunWithoutJobKeepsTheAutosaveAndSaysHowToResume) {
     const CliResult next =
         box.run({"crawl", other.A("/"), "--quiet", "--save-list", box.file("o.txt").string()});
     ASSERT_EQ(next.exitCode, 0) << next.err;
-    EXPECT_NE(next.err.find("an earlier search was kept as"), std::string::npos) << next.err;
+    EXPECT_NE(next.err.find("an earlier unfinished search was kept as"), std::string::npos)
+        << next.err;
     int kept = 0;
     for (const auto& entry : std::filesystem::directory_iterator(box.home()))
         kept += entry.path().filename().string().rfind("autosaved-", 0) == 0;
@@ -310,9 +312,12 @@ TEST(CliStop, UnfinishedRunWithoutJobKeepsTheAutosaveAndSaysHowToResume) {
 TEST(CliDemo, CrawlsTheSampleSiteOnLoopbackWithRepairedAddresses) {
     Sandbox box;
     const auto list = box.file("demo.txt");
-    // --home is given by the sandbox; the demo still brings its own segments only when it
-    // makes its own throwaway directory, so give the list here.
-    Store::saveListFile(box.home() / "segments.dat", {"nospam", "remove*"});
+    // The user's lists and settings would spoil the demo: it must use neither.
+    Store::saveListFile(box.home() / "exclude.dat", {"*"});
+    Store::saveListFile(box.home() / "segments.dat", {});
+    const auto config = box.home().parent_path() / "config" / "Zavrik";
+    std::filesystem::create_directories(config);
+    std::ofstream(config / "Ornitrax.conf") << "[General]\nOnlyPreceededByMailto=true\n";
     const CliResult r = box.run({"demo", "--save-list", list.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto got = CliTest::lines(CliTest::readFile(list));
@@ -323,6 +328,11 @@ TEST(CliDemo, CrawlsTheSampleSiteOnLoopbackWithRepairedAddresses) {
           "marsh@heron-guides.example", "counts@skylark-tours.example"})
         EXPECT_EQ(emails.count(e), 1u) << e << "\n" << r.err;
     EXPECT_NE(r.err.find("E-mail list saved to " + list.string()), std::string::npos);
+    // Nothing of the demo landed in the user's data directory.
+    for (const auto& entry : std::filesystem::directory_iterator(box.home())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "exclude.dat" || name == "segments.dat") << name;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // ornitrax-cli against a hostile site: a page that never ends, a server that accepts and
 // says nothing, a redirect loop, malformed HTML and 10,000 links on one page. The run must
-// end (the silent server is left to the Stop command: its time-out is a whole minute at
-// least) with every URL either recorded with its outcome or back in the queue.
+// end (the silent server is left to the Stop command, sent once every leaf was requested:
+// its time-out is a whole minute at least) with every URL either recorded with its outcome
+// or back in the queue.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -62,7 +63,6 @@ TEST(CliHostile, EveryUrlEndsRecordedOrQueuedAndNothingIsLost) {
         },
         120000);
     ASSERT_TRUE(manyDone) << site.requests().size() << " requests";
-    TestSupport::runUntil([] { return false; }, 1000);  // let the last pages be stored
     ::kill(static_cast<pid_t>(process->processId()), SIGINT);
     const CliTest::CliResult r = Sandbox::wait(*process, 60000);
     ASSERT_EQ(r.exitCode, 3) << r.err;
@@ -76,13 +76,22 @@ TEST(CliHostile, EveryUrlEndsRecordedOrQueuedAndNothingIsLost) {
     EXPECT_EQ(status[site.url("/loop1.html")], 2);
     EXPECT_EQ(status[site.url("/bad.html")], 1);
     EXPECT_EQ(status[site.url("/many.html")], 1);
-    for (int i = 0; i < kManyLinks; ++i)
-        ASSERT_EQ(status[site.url("/l/" + std::to_string(i) + ".html")], 1) << i;
+    // A leaf whose page was still being stored when the stop came went back to the queue:
+    // each one is either done or pending, once.
+    std::map<std::string, const Engine::UrlEntry*> pending;
+    for (const Engine::UrlEntry& e : t.pending)
+        EXPECT_TRUE(pending.emplace(e.url, &e).second) << e.url << " queued twice";
+    for (int i = 0; i < kManyLinks; ++i) {
+        const std::string leaf = site.url("/l/" + std::to_string(i) + ".html");
+        const bool done = status.count(leaf) == 1 && status[leaf] == 1;
+        const bool queued = pending.count(leaf) == 1 && status.count(leaf) == 0;
+        ASSERT_TRUE(done != queued) << leaf;
+    }
     // The silent page went back to the queue, as it was.
-    ASSERT_EQ(t.pending.size(), 1u);
-    EXPECT_EQ(t.pending[0].url, mute.url("/quiet.html"));
-    EXPECT_EQ(t.pending[0].level, 2);
-    EXPECT_EQ(t.pending[0].foreignLevel, 1);
+    ASSERT_EQ(pending.count(mute.url("/quiet.html")), 1u);
+    const Engine::UrlEntry& quiet = *pending[mute.url("/quiet.html")];
+    EXPECT_EQ(quiet.level, 2);
+    EXPECT_EQ(quiet.foreignLevel, 1);
     EXPECT_EQ(status.count(mute.url("/quiet.html")), 0u);
     for (const auto& [url, s] : status)
         EXPECT_NE(s, 0) << url << " left as started";

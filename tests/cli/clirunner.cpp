@@ -20,7 +20,7 @@ Sandbox::Sandbox() {
 }
 
 fs::path Sandbox::home() const {
-    return fs::path(m_root.path().toStdString()) / "home";
+    return m_home.empty() ? fs::path(m_root.path().toStdString()) / "home" : m_home;
 }
 
 fs::path Sandbox::tmp() const {
@@ -32,6 +32,11 @@ fs::path Sandbox::file(const std::string& name) const {
 }
 
 std::unique_ptr<QProcess> Sandbox::start(const std::vector<std::string>& args) const {
+    return startPipedInto(args, {});
+}
+
+std::unique_ptr<QProcess> Sandbox::startPipedInto(const std::vector<std::string>& args,
+                                                  const std::string& reader) const {
     const QString root = m_root.path();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("ORNITRAX_HOME");
@@ -45,7 +50,13 @@ std::unique_ptr<QProcess> Sandbox::start(const std::vector<std::string>& args) c
     for (const std::string& a : args)
         arguments << QString::fromStdString(a);
     arguments << "--home" << QString::fromStdString(home().string());
-    process->start(ORNITRAX_CLI, arguments);
+    if (reader.empty()) {
+        process->start(ORNITRAX_CLI, arguments);
+    } else {
+        const QString pipeline =
+            "\"$0\" \"$@\" | " + QString::fromStdString(reader) + "; exit ${PIPESTATUS[0]}";
+        process->start("bash", QStringList{"-c", pipeline, ORNITRAX_CLI} + arguments);
+    }
     return process;
 }
 

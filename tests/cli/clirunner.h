@@ -45,11 +45,16 @@ class Sandbox {
 public:
     Sandbox();
     std::filesystem::path home() const;  // --home
-    std::filesystem::path tmp() const;   // TMPDIR of the program: its work directories
+    void setHome(const std::filesystem::path& home) { m_home = home; }
+    std::filesystem::path tmp() const;  // TMPDIR of the program: its work directories
     std::filesystem::path file(const std::string& name) const;  // a file for outputs
 
     // Starts ornitrax-cli with these arguments and --home (not yet waited for).
     std::unique_ptr<QProcess> start(const std::vector<std::string>& args) const;
+    // The same with standard output piped into a shell command (`| head -1`); the exit
+    // status is ornitrax-cli's.
+    std::unique_ptr<QProcess> startPipedInto(const std::vector<std::string>& args,
+                                             const std::string& reader) const;
     // Runs it to the end, turning the event loop meanwhile; kills it after timeoutMs.
     CliResult run(const std::vector<std::string>& args, int timeoutMs = 60000) const;
     static CliResult wait(QProcess& process, int timeoutMs = 60000);
@@ -58,8 +63,9 @@ public:
     JobTables readJob(const std::filesystem::path& jobFile) const;
 
 private:
-    QTemporaryDir m_root;    // everything the tests and the program write
-    mutable int m_jobs = 0;  // job files read so far (each gets its own directory)
+    QTemporaryDir m_root;          // everything the tests and the program write
+    std::filesystem::path m_home;  // --home; "home" under the root unless set
+    mutable int m_jobs = 0;        // job files read so far (each gets its own directory)
 };
 
 std::string readFile(const std::filesystem::path& file);
