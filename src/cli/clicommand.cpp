@@ -149,6 +149,13 @@ void printSummary(Session& s, const Options& o) {
                  "  URLs Pending: " + std::to_string(t->pendingCount()) +
                  "  E-mails: " + std::to_string(t->emailCount()) +
                  "  Failed pages: " + std::to_string(s.owner.tally().failed));
+    // Never stored cut: say what was left out so the user knows the list is not all.
+    const int emails = s.run.skippedEmails();
+    const int links = s.run.skippedLinks();
+    if (emails > 0 || links > 0)
+        s.owner.note("Left out as too long to store whole: " + std::to_string(emails) +
+                     " address(es) over 50 characters, " + std::to_string(links) +
+                     " link(s) over 200 characters");
 }
 
 // A search that ended without one page: say why the start page failed.

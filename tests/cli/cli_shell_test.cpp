@@ -124,6 +124,24 @@ TEST(CliShell, ASearchThatFetchedNothingSaysWhyAndExitsWithFour) {
     }
 }
 
+TEST(CliShell, AddressesAndLinksTooLongToStoreAreLeftOutAndCounted) {
+    Sandbox box;
+    TestSupport::TestHttpServer site;
+    ASSERT_TRUE(site.listen());
+    const std::string longAddress = std::string(45, 'a') + "@long.example";  // 58 characters
+    const std::string longLink = "/" + std::string(220, 'p') + ".html";
+    site.on("/", Reply::ok(QByteArray::fromStdString("<p>ok@short.example " + longAddress +
+                                                     " <a href=\"" + longLink + "\">x</a></p>")));
+    const CliResult r = box.run({"crawl", site.url("/")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "ok@short.example\n");
+    EXPECT_TRUE(contains(r.err, "Left out as too long to store whole: 1 address(es) over 50 "
+                                "characters, 1 link(s) over 200 characters"))
+        << r.err;
+    for (const QByteArray& request : site.requests())
+        EXPECT_FALSE(request.contains("ppppp")) << request.constData();
+}
+
 TEST(CliShell, StartUrlsThatCannotBeCrawledSayWhy) {
     Sandbox box;
     const CliResult https = box.run({"crawl", "https://secure.example/"});
