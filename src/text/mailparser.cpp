@@ -16,8 +16,8 @@ bool isEscapable(unsigned char c) {
 }
 
 bool isAtom(unsigned char c) {
-    return isDigit(c) || isLetter(c) || c == '=' || c == '?' || (c >= '^' && c <= '`') ||
-           (c >= '{' && c <= '~');
+    return isDigit(c) || isLetter(c) || c == '+' || c == '-' || c == '=' || c == '?' ||
+           (c >= '^' && c <= '`') || (c >= '{' && c <= '~');
 }
 
 bool isQuotable(unsigned char c) {
