@@ -1,6 +1,7 @@
 #include "store/jobfile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "store/archivewriter.h"
 #include "store/storetestdir.h"
@@ -31,7 +32,25 @@ TEST(WorkDirTest, FailuresCarryTheirMessages) {
         CreateWorkDir(dir / "file/tmp");
         FAIL();
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to create " + (dir / "file/tmp").string());
+        EXPECT_EQ(std::string(e.what()),
+                  "Unable to create " + (dir / "file/tmp").string() + ": Not a directory");
+    }
+    fs::create_directory(dir / "locked");
+    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access((dir / "locked").c_str(), W_OK) != 0) {  // root writes anyway
+        try {
+            CreateWorkDir(dir / "locked");
+            FAIL();
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Unable to create " + (dir / "locked/smp1").string() + ": Permission denied");
+        }
+    }
+    try {
+        CreateWorkDir({});
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Unable to create : No such file or directory");
     }
     for (int n = 1; n <= 10000; ++n)
         writeFile(dir / ("smp" + std::to_string(n)), "");
