@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <limits>
+
 #include "store/archivewriter.h"
 #include "store/storetestdir.h"
 #include "store/workdir.h"
@@ -126,14 +128,32 @@ TEST(Ini16FileTest, ItemsReadOnFirstUseAndWriteOnlyChanges) {
 
 TEST(Ini16FileTest, FloatsUseAPointWhateverTheLocale) {
     const std::pair<double, const char*> cases[] = {
-        {0, "0"}, {1234, "1234"}, {1234.5, "1234.5"}, {86400000, "86400000"}, {0.25, "0.25"}};
-    for (const auto& [value, text] : cases) {
-        EXPECT_EQ(formatIniFloat(value), text);
+        {0, "0"},
+        {1234, "1234"},
+        {1234.5, "1234.5"},
+        {86400000, "86400000"},
+        {0.25, "0.25"},
+        {1e6, "1000000"},
+        {1e21, "1000000000000000000000"},
+        {1e-7, "0.0000001"},
+        {-2.5, "-2.5"},
+        {1.7976931348623157e308, nullptr},  // the longest one still fits
+    };
+    for (const auto& [value, expected] : cases) {
+        const std::string text = formatIniFloat(value);
+        if (expected) {
+            EXPECT_EQ(text, expected);
+        }
+        EXPECT_EQ(text.find_first_not_of("-0123456789."), std::string::npos) << text;
         double back = -1;
         EXPECT_TRUE(parseIniFloat(text, back));
         EXPECT_EQ(back, value);
     }
+    EXPECT_EQ(formatIniFloat(-0.0), "0");
+    EXPECT_EQ(formatIniFloat(std::numeric_limits<double>::infinity()), "0");
     double v = 0;
+    EXPECT_TRUE(parseIniFloat("1e+06", v));  // as older versions wrote it
+    EXPECT_EQ(v, 1e6);
     EXPECT_FALSE(parseIniFloat("1234,5", v));
     EXPECT_FALSE(parseIniFloat("", v));
     EXPECT_TRUE(parseIniFloat(" 7 ", v));
