@@ -200,13 +200,19 @@ TEST_F(JobFileTest, SaveAndLoadCarryTheTablesAndTheInformation) {
 }
 
 TEST_F(JobFileTest, OtherVersionsAreIncompatible) {
-    const std::pair<const char*, std::string> cases[] = {
-        {"newer", "[Data]\r\nVersion=2.0\r\n"},
-        {"empty", "[Data]\r\nVersion=\r\n"},
-        {"missing", "[Data]\r\nURL=http://a/\r\n"},
-        {"no data.ini", ""},
+    const std::string notAJob = "Incompatible version\n" + m_job.string() +
+                                " is not an Ornitrax job file, or it is damaged.";
+    const struct {
+        const char* name;
+        std::string ini;
+        std::string message;
+    } cases[] = {
+        {"newer", "[Data]\r\nVersion=2.0\r\n", "Incompatible version"},
+        {"empty", "[Data]\r\nVersion=\r\n", notAJob},
+        {"missing", "[Data]\r\nURL=http://a/\r\n", notAJob},
+        {"no data.ini", "", notAJob},
     };
-    for (const auto& [name, ini] : cases) {
+    for (const auto& [name, ini, message] : cases) {
         ScratchDir source;
         if (!ini.empty())
             writeFile(source / "data.ini", ini);
@@ -218,7 +224,7 @@ TEST_F(JobFileTest, OtherVersionsAreIncompatible) {
             LoadJob(work, info, m_job);
             ADD_FAILURE() << name;
         } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "Incompatible version") << name;
+            EXPECT_EQ(e.what(), message) << name;
         }
         EXPECT_TRUE(fs::exists(work / "emails.dbf")) << name << ": the half-loaded job stays";
     }
@@ -227,13 +233,29 @@ TEST_F(JobFileTest, OtherVersionsAreIncompatible) {
 TEST_F(JobFileTest, MissingJobFileCannotBeOpened) {
     JobInformation info;
     const fs::path work = CreateWorkDir(m_temp);
-    for (const fs::path& file : {m_dir / "nothing-here.swj", m_dir.path()}) {
+    const std::pair<fs::path, const char*> cases[] = {
+        {m_dir / "nothing-here.swj", "No such file or directory"},
+        {m_dir.path(), "Is a directory"},
+    };
+    for (const auto& [file, reason] : cases) {
         try {
             LoadJob(work, info, file);
             ADD_FAILURE() << file;
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(e.what(), "Unable to open " + file.string());
+            EXPECT_EQ(e.what(), "Unable to open " + file.string() + ": " + reason);
         }
+    }
+}
+
+TEST_F(JobFileTest, AFileThatIsNoArchiveSaysSo) {
+    writeFile(m_job, "just some text, not a job");
+    JobInformation info;
+    try {
+        LoadJob(CreateWorkDir(m_temp), info, m_job);
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(e.what(), "Incompatible version\n" + m_job.string() +
+                                " is not an Ornitrax job file, or it is damaged.");
     }
 }
 
