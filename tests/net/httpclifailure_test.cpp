@@ -110,7 +110,7 @@ TEST_F(HttpCliTest, AbortInEveryState) {
 
 TEST_F(HttpCliTest, AbortWithNothingRunningDoesNothing) {
     fetch.cli.Abort();
-    runUntil([] { return false; }, 20);
+    NetTesting::runPendingEvents();
     EXPECT_EQ(fetch.done, 0);
     EXPECT_TRUE(fetch.states.empty());
 }
