@@ -3,6 +3,9 @@
 
 function(ornitrax_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(ORNITRAX_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
 endfunction()
 
 # ornitrax_library(NAME SOURCES ... [DEPS ...])
