@@ -106,6 +106,7 @@ TEST_F(HttpCliTest, AbortInEveryState) {
         EXPECT_EQ(r.states[r.states.size() - 2], Net::httpAborting);
     }
     EXPECT_TRUE(runUntil([&] { return server.openConnections() == 0; }));
+    EXPECT_TRUE(NetTesting::lookupsHaveEnded("localhost"));
 }
 
 TEST_F(HttpCliTest, AbortWithNothingRunningDoesNothing) {
