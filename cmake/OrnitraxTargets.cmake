@@ -3,6 +3,9 @@
 
 function(ornitrax_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(ORNITRAX_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
 endfunction()
 
 # ornitrax_library(NAME SOURCES ... [DEPS ...])
@@ -21,9 +24,7 @@ function(ornitrax_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${name} PRIVATE
-        ORNITRAX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        ORNITRAX_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/tests/testdata")
+    target_compile_definitions(${name} PRIVATE ORNITRAX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     ornitrax_warnings(${name})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 endfunction()

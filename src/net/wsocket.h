@@ -101,7 +101,6 @@ public:
     int LastError() const { return m_lastError; }
     std::int64_t RcvdCount() const;                         // bytes arrived and not read yet
     std::int64_t ReadCount() const { return m_readCount; }  // bytes read on this connection
-    std::size_t sendChunkCount() const { return m_sendBuffer.chunkCount(); }
 
 private:
     struct Life;  // shared with running handlers, so they notice a destroyed socket

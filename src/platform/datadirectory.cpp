@@ -26,6 +26,12 @@ std::filesystem::path dataDirectory() {
 }
 
 std::filesystem::path tempDirectory() {
+    // QDir::tempPath() resolves TMPDIR to its canonical path, which is empty when the
+    // directory does not exist yet; the work directory code creates it, so it needs the
+    // name itself.
+    const QString tmpdir = qEnvironmentVariable("TMPDIR");
+    if (!tmpdir.isEmpty())
+        return toPath(QDir::cleanPath(QDir(tmpdir).absolutePath()));
     return toPath(QDir::tempPath());
 }
 

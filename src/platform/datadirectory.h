@@ -12,6 +12,7 @@ namespace Platform {
 std::filesystem::path dataDirectory();
 
 // The system's temporary directory (honours TMPDIR), where job work directories go.
+// Named even when it does not exist, so that the caller can create it.
 std::filesystem::path tempDirectory();
 
 }  // namespace Platform

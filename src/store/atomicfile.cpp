@@ -25,15 +25,59 @@ mode_t targetMode(const std::filesystem::path& target) {
     return 0666 & ~mask;
 }
 
+constexpr int kMaxLinkHops = 40;  // as the kernel allows before ELOOP
+
+// Follows symbolic links by their text, so that a dangling link leads to the file it
+// names. Returns 0 or the error that stops the walk.
+int followLinks(std::filesystem::path& file) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(file.c_str(), &st) != 0)
+            return errno == ENOENT ? 0 : errno;
+        if (!S_ISLNK(st.st_mode))
+            return 0;
+        std::error_code ec;
+        const std::filesystem::path next = std::filesystem::read_symlink(file, ec);
+        if (ec)
+            return ec.value();
+        file = next.is_absolute() ? next : file.parent_path() / next;
+    }
+    return ELOOP;
+}
+
 }  // namespace
 
-AtomicFile::AtomicFile(std::filesystem::path target) : m_target(std::move(target)) {
-    m_tempPath = m_target.string() + ".XXXXXX";
+AtomicFile::AtomicFile(std::filesystem::path target)
+    : m_target(std::move(target)), m_final(m_target) {
+    struct stat st {};
+    if (::stat(m_target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        openDirect();
+    } else {
+        if (const int error = followLinks(m_final))
+            fail(error);
+        openTempBeside(m_final);
+    }
+    m_buffer.reserve(kBufferSize);
+}
+
+void AtomicFile::openTempBeside(const std::filesystem::path& file) {
+    m_tempPath = file.string() + ".XXXXXX";
     m_fd = ::mkstemp(m_tempPath.data());
+    if (m_fd < 0) {
+        const int error = errno;
+        m_tempPath.clear();
+        fail(error);
+    }
+    ::fchmod(m_fd, targetMode(file));
+}
+
+// The kernel opens through any links itself, including those of /proc/self/fd.
+void AtomicFile::openDirect() {
+    do {
+        m_fd = ::open(m_target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    } while (m_fd < 0 && errno == EINTR);
     if (m_fd < 0)
         fail(errno);
-    ::fchmod(m_fd, targetMode(m_target));
-    m_buffer.reserve(kBufferSize);
 }
 
 AtomicFile::~AtomicFile() {
@@ -70,13 +114,15 @@ void AtomicFile::flushBuffer() {
 
 void AtomicFile::commit() {
     flushBuffer();
-    if (::fsync(m_fd) != 0)
+    const bool direct = m_tempPath.empty();
+    // Pipes and devices cannot be synced, and there is nothing to rename.
+    if (!direct && ::fsync(m_fd) != 0)
         fail(errno);
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
         fail(errno);
-    if (::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+    if (!direct && ::rename(m_tempPath.c_str(), m_final.c_str()) != 0)
         fail(errno);
     m_committed = true;
 }

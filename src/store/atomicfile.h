@@ -3,6 +3,11 @@
 // which is renamed over the target only once everything is written and synced. A save
 // that fails (disk full, unwritable directory) leaves the previous file untouched.
 //
+// A symbolic link is written through: the file it leads to is replaced (or created,
+// when the link dangles), the link stays. A target that exists and is not a regular
+// file (a FIFO, /dev/null, /dev/stdout) cannot be renamed over and is written straight
+// into instead.
+//
 // Errors throw std::runtime_error("Unable to save <target>: <reason>"). Destroying an
 // AtomicFile that was not committed removes the temporary file.
 
@@ -32,9 +37,13 @@ private:
     void flushBuffer();
     [[noreturn]] void fail(int error);
 
-    std::filesystem::path m_target;  // the file being replaced
-    std::string m_tempPath;          // the file being written
-    int m_fd = -1;                   // open descriptor of m_tempPath, -1 when closed
+    void openTempBeside(const std::filesystem::path& file);
+    void openDirect();
+
+    std::filesystem::path m_target;  // the name the caller gave
+    std::filesystem::path m_final;   // the file replaced: m_target with its links followed
+    std::string m_tempPath;          // the file being written; empty when writing directly
+    int m_fd = -1;                   // open descriptor being written, -1 when closed
     std::vector<char> m_buffer;      // bytes not yet handed to the kernel
     bool m_committed = false;        // renamed into place
 };

@@ -1,6 +1,7 @@
 #include "store/ini16file.h"
 
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -152,8 +153,11 @@ void TINI16Linha::setAsFloat(double value) {
 }
 
 std::string formatIniFloat(double value) {
-    char buf[64];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    // Other readers of data.ini expect plain decimals: "1000000", never "1e+06".
+    if (!std::isfinite(value) || value == 0)
+        return "0";
+    char buf[400];  // the longest fixed form of a double is 309 digits plus sign and fraction
+    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     return std::string(buf, result.ptr);
 }
 

@@ -70,7 +70,9 @@ private:
     bool m_loaded = false;   // read from the file since the file name was set
 };
 
-// Formats a number the way the job file stores it: shortest form, "." as separator.
+// Formats a number the way the job file stores it: the shortest plain decimal that
+// reads back as the same value, "." as separator, never an exponent; "0" for zero and
+// for values that are not finite.
 std::string formatIniFloat(double value);
 // Parses such a number; false when the text is not one.
 bool parseIniFloat(std::string_view text, double& value);

@@ -18,8 +18,11 @@
 
 namespace Store {
 
-inline constexpr char kJobInfoFileName[] = "data.ini";        // in the work directory
-inline constexpr char kJobVersion[] = "1.0";                  // the only version we read
+inline constexpr char kJobInfoFileName[] = "data.ini";  // in the work directory
+inline constexpr char kJobVersion[] = "1.0";            // the only version we read
+inline constexpr char kIncompatibleVersion[] = "Incompatible version";
+// The second line of that message when the file holds no version at all.
+inline constexpr char kNotAJobFile[] = " is not an Ornitrax job file, or it is damaged.";
 inline constexpr char kAutosaveFileName[] = "autosaved.swj";  // in the data directory
 
 // The job information file, its "Data" section and its five items. Items read the file
@@ -48,9 +51,11 @@ void SaveJob(const std::filesystem::path& workDir, JobInformation& info,
              const ProgressCallback& progress = {});
 
 // Restores `jobFile` into the new, empty `workDir` and points `info` at its "data.ini".
-// Throws std::runtime_error("Unable to open <path>") when the job file is missing or
-// unreadable, and std::runtime_error("Incompatible version") when the restored Version is not
-// "1.0" or missing. A damaged job file whose "data.ini" was restored loads what was
+// Throws std::runtime_error("Unable to open <path>: <the system's reason>") when the job
+// file is missing or unreadable, and std::runtime_error("Incompatible version") when the
+// restored Version is not "1.0"; when no Version was restored at all, or the restore
+// stopped early, the message has a second line: "<path> is not an Ornitrax job file, or
+// it is damaged." A damaged job file whose "data.ini" was restored loads what was
 // restored: the returned status says whether the restore was complete, so the caller can
 // tell the user.
 RestoreStatus LoadJob(const std::filesystem::path& workDir, JobInformation& info,

@@ -11,14 +11,24 @@ namespace Store {
 namespace fs = std::filesystem;
 
 namespace {
+
 constexpr int kMaxWorkDirs = 10000;  // smp1 .. smp10000
+
+[[noreturn]] void failToCreate(const fs::path& dir, const std::error_code& reason) {
+    throw std::runtime_error("Unable to create " + dir.string() + ": " + reason.message());
 }
 
+}  // namespace
+
 fs::path CreateWorkDir(const fs::path& tempPath) {
+    if (tempPath.empty())
+        failToCreate(tempPath, std::make_error_code(std::errc::no_such_file_or_directory));
     std::error_code ec;
     fs::create_directories(tempPath, ec);
-    if (ec || !fs::is_directory(tempPath))
-        throw std::runtime_error("Unable to create " + tempPath.string());
+    if (!ec && !fs::is_directory(tempPath, ec) && !ec)
+        ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec)
+        failToCreate(tempPath, ec);
     for (int n = 1; n <= kMaxWorkDirs; ++n) {
         const fs::path dir = tempPath / ("smp" + std::to_string(n));
         // mkdir fails when anything of that name exists, which also makes the choice
@@ -26,7 +36,7 @@ fs::path CreateWorkDir(const fs::path& tempPath) {
         if (::mkdir(dir.c_str(), 0700) == 0)
             return dir;
         if (errno != EEXIST)
-            throw std::runtime_error("Unable to create " + dir.string());
+            failToCreate(dir, std::error_code(errno, std::generic_category()));
     }
     throw std::runtime_error("Unable to create temporay directory");
 }

@@ -10,8 +10,8 @@ namespace Store {
 
 // Creates the temporary directory (with its parents) when missing, then the work
 // directory, readable by the user only. Throws std::runtime_error with
-// "Unable to create <path>" when a directory cannot be created, or "Unable to create
-// temporay directory" when all 10000 names are taken.
+// "Unable to create <path>: <the system's reason>" when a directory cannot be created,
+// or "Unable to create temporay directory" when all 10000 names are taken.
 std::filesystem::path CreateWorkDir(const std::filesystem::path& tempPath);
 
 // Deletes the work directory and everything in it. Never throws: a job that is being

@@ -21,7 +21,7 @@ struct CharClasses {
         };
         for (int on = 0; on < 2; ++on) {
             auto& l = local[on];
-            l['.'] = l['='] = l['?'] = true;
+            l['+'] = l['-'] = l['.'] = l['='] = l['?'] = true;
             range(l, '0', '9');
             range(l, 'A', 'Z');
             range(l, '^', 'z');  // ^ _ ` a..z
@@ -50,6 +50,38 @@ const CharClasses& classes() {
     return c;
 }
 
+bool isWordByte(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+}
+
+// A mark that addresses may contain but the local-part class leaves out.
+bool isAddressMark(unsigned char c) {
+    switch (c) {
+        case '!':
+        case '#':
+        case '$':
+        case '%':
+        case '&':
+        case '\'':
+        case '*':
+        case '/':
+            return true;
+        default:
+            return c >= 0x80;
+    }
+}
+
+// True when the backward walk stopped inside a word: the local part really goes on to
+// the left ("o'brien@", an accented or UTF-8 letter), so what was found is only its
+// tail, which no page contains as an address.
+bool stoppedInsideAddress(std::string_view text, size_t begin, size_t from) {
+    if (begin <= from || begin < 2)
+        return false;
+    const auto stop = static_cast<unsigned char>(text[begin - 1]);
+    const auto before = static_cast<unsigned char>(text[begin - 2]);
+    return isAddressMark(stop) && isWordByte(before);
+}
+
 }  // namespace
 
 bool isLocalPartChar(unsigned char c, bool smartFixer) {
@@ -74,6 +106,10 @@ void FindEmails(std::string_view text, bool smartFixer, TSequencialStringList& e
         size_t end = at + 1;
         while (end < text.size() && domain[static_cast<unsigned char>(text[end])])
             ++end;
+        if (stoppedInsideAddress(text, begin, from)) {
+            from = end;
+            continue;
+        }
 
         std::string candidate = Trim(toLowerAnsi(text.substr(begin, end - begin)));
         if (candidate.size() > kMaxCandidate)

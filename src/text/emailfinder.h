@@ -17,7 +17,10 @@ using CandidateHook = std::function<void(const std::string& candidate)>;
 // Appends every candidate of `text` to `emails`: the longest run of local-part
 // characters before each "@", the "@", and the longest run of domain characters after
 // it, in lower case, trimmed, at most 255 characters. `smartFixer` widens both
-// character classes by the accented letters that SmartFix can repair.
+// character classes by the accented letters that SmartFix can repair. When the walk
+// back stops at a mark or high byte that itself follows a letter, digit or high byte
+// ("o'brien@", "ren\xC3\xA9e@"), the candidate would be only the tail of an address
+// and is skipped.
 void FindEmails(std::string_view text, bool smartFixer, TSequencialStringList& emails,
                 const CandidateHook& onCandidate = {});
 

@@ -16,8 +16,8 @@ bool isEscapable(unsigned char c) {
 }
 
 bool isAtom(unsigned char c) {
-    return isDigit(c) || isLetter(c) || c == '=' || c == '?' || (c >= '^' && c <= '`') ||
-           (c >= '{' && c <= '~');
+    return isDigit(c) || isLetter(c) || c == '+' || c == '-' || c == '=' || c == '?' ||
+           (c >= '^' && c <= '`') || (c >= '{' && c <= '~');
 }
 
 bool isQuotable(unsigned char c) {
@@ -50,8 +50,8 @@ public:
     bool address() { return local() && take('@') && domain() && atEnd(); }
 
 private:
-    // local -> dotted | quoted, the quoted form read from where the dotted one stopped
-    bool local() { return dotted() || quoted(); }
+    // local -> dotted | quotedString, the quoted form read from where the dotted one stopped
+    bool local() { return dotted() || quotedString(); }
 
     // dotted -> word { "." word }
     bool dotted() {
@@ -86,8 +86,8 @@ private:
         return false;
     }
 
-    // quoted -> '"' qchar { qchar } '"'
-    bool quoted() {
+    // quotedString -> '"' qchar { qchar } '"'
+    bool quotedString() {
         if (!take('"') || !quotedChar())
             return false;
         while (quotedChar()) {

@@ -12,7 +12,8 @@ class TSequencialStringList {
 public:
     // Appends the line and a line feed; an empty line is ignored.
     void Add(std::string_view line) {
-        if (line.empty()) return;
+        if (line.empty())
+            return;
         m_text.append(line);
         m_text.push_back('\n');
     }
@@ -25,7 +26,8 @@ public:
 
     // The next line without its line feed; empty at the end.
     std::string Next() {
-        if (Eof()) return {};
+        if (Eof())
+            return {};
         const size_t lf = m_text.find('\n', m_pos);
         const size_t end = lf == std::string::npos ? m_text.size() : lf;
         std::string line = m_text.substr(m_pos, end - m_pos);

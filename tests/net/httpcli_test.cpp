@@ -324,7 +324,7 @@ TEST_F(HttpCliTest, OwnerMayDestroyTheClientInRequestDone) {
     };
     cli->GetAsync();
     ASSERT_TRUE(TestSupport::runUntil([&] { return done; }));
-    TestSupport::runUntil([] { return false; }, 20);
+    NetTesting::runPendingEvents();
 }
 
 TEST_F(HttpCliTest, ClientIsReusableAfterARequest) {

@@ -106,11 +106,12 @@ TEST_F(HttpCliTest, AbortInEveryState) {
         EXPECT_EQ(r.states[r.states.size() - 2], Net::httpAborting);
     }
     EXPECT_TRUE(runUntil([&] { return server.openConnections() == 0; }));
+    EXPECT_TRUE(NetTesting::lookupsHaveEnded("localhost"));
 }
 
 TEST_F(HttpCliTest, AbortWithNothingRunningDoesNothing) {
     fetch.cli.Abort();
-    runUntil([] { return false; }, 20);
+    NetTesting::runPendingEvents();
     EXPECT_EQ(fetch.done, 0);
     EXPECT_TRUE(fetch.states.empty());
 }

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <numeric>
 
+#include "eventloopturns.h"
 #include "net/httpcli.h"
 #include "support/testhttpserver.h"
 
@@ -38,10 +39,10 @@ struct Fetch {  // one client and what it reported
         };
     }
 
-    // Waits for OnRequestDone, then a little longer to catch a second one.
+    // Waits for OnRequestDone, then lets what is already queued run to catch a second one.
     bool finish(int timeoutMs = 5000) {
         const bool ok = TestSupport::runUntil([this] { return done > 0; }, timeoutMs);
-        TestSupport::runUntil([] { return false; }, 20);
+        NetTesting::runPendingEvents();
         return ok;
     }
     bool get(const std::string& url, int timeoutMs = 5000) {

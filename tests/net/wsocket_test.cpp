@@ -3,16 +3,31 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <netdb.h>
+
+#include "eventloopturns.h"
 #include "net/socketerror.h"
 #include "support/testhttpserver.h"
 
 namespace {
 
 using Net::TWSocket;
+using NetTesting::runPendingEvents;
 using ::testing::ElementsAre;
 using TestSupport::closedPort;
 using TestSupport::Reply;
 using TestSupport::runUntil;
+
+// Name lookups need a resolver that knows "localhost"; not every machine has one.
+bool machineResolvesLocalhost() {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    const bool ok = ::getaddrinfo("localhost", nullptr, &hints, &found) == 0;
+    if (found)
+        ::freeaddrinfo(found);
+    return ok;
+}
 
 class WSocketTest : public ::testing::Test {
 protected:
@@ -80,6 +95,8 @@ TEST_F(WSocketTest, EmptyHostIsRefused) {
 }
 
 TEST_F(WSocketTest, NameLookupAnswersLater) {
+    if (!machineResolvesLocalhost())
+        GTEST_SKIP() << "this machine does not resolve \"localhost\"";
     socket.DnsLookup("localhost");
     EXPECT_TRUE(events.empty());
     ASSERT_TRUE(runUntil([&] { return !events.empty(); }));
@@ -97,7 +114,14 @@ TEST_F(WSocketTest, NameThatDoesNotResolve) {
 TEST_F(WSocketTest, CancelledLookupNeverAnswers) {
     socket.DnsLookup("localhost");
     socket.CancelDnsLookup();
-    runUntil([] { return false; }, 200);
+    // Lookups of one name are answered in the order they were asked, so once a later
+    // lookup of the same name has answered, the cancelled one has had its chance.
+    TWSocket later;
+    bool laterAnswered = false;
+    later.OnDnsLookupDone = [&](std::uint16_t) { laterAnswered = true; };
+    later.DnsLookup("localhost");
+    ASSERT_TRUE(runUntil([&] { return laterAnswered; }, 20000));
+    runPendingEvents();
     EXPECT_TRUE(events.empty());
 }
 
@@ -159,8 +183,8 @@ TEST_F(WSocketTest, SendRaisesOneDataSentForAllChunks) {
     EXPECT_EQ(socket.Send(request.data(), static_cast<int>(request.size())),
               static_cast<int>(request.size()));
     EXPECT_FALSE(saw("sent"));  // later, from the loop
-    ASSERT_TRUE(runUntil([&] { return !server.requests().empty(); }));
-    runUntil([] { return false; }, 50);
+    ASSERT_TRUE(runUntil([&] { return !server.requests().empty() && saw("sent"); }));
+    runPendingEvents();
     EXPECT_EQ(std::count(events.begin(), events.end(), "sent"), 1);
     EXPECT_EQ(server.requests()[0].size(), header + 4000);
 }
@@ -186,7 +210,7 @@ TEST_F(WSocketTest, CloseRaisesSessionClosedOncePerConnection) {
     socket.Close();  // while still connecting
     socket.Close();
     EXPECT_THAT(events, ElementsAre("closed"));
-    runUntil([] { return false; }, 50);
+    runPendingEvents();
     EXPECT_THAT(events, ElementsAre("closed"));  // no late connect report
     connectTo(server.port());
     ASSERT_TRUE(runUntil([&] { return socket.State() == Net::wsConnected; }));
@@ -217,7 +241,7 @@ TEST_F(WSocketTest, HandlerMayDestroyTheSocket) {
     owned->Port = std::to_string(server.port());
     owned->Connect();
     ASSERT_TRUE(runUntil([&] { return server.connectionCount() == 1; }));
-    runUntil([] { return false; }, 50);
+    runPendingEvents();
     EXPECT_FALSE(closed);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <netdb.h>
 
 namespace {
 
@@ -27,11 +28,24 @@ TEST(LocalAddress, PicksUpNonLoopbackFirstAndLoopbackLast) {
         EXPECT_EQ(Platform::pickInterfaceAddress(interfaces), want);
 }
 
+// Numeric names resolve without any resolver configuration.
 TEST(LocalAddress, ResolvesNamesToIPv4) {
-    EXPECT_EQ(Platform::firstIPv4OfHost("localhost"), "127.0.0.1");
     EXPECT_EQ(Platform::firstIPv4OfHost("127.0.0.1"), "127.0.0.1");
+    EXPECT_EQ(Platform::firstIPv4OfHost("10.1.2.3"), "10.1.2.3");
     EXPECT_EQ(Platform::firstIPv4OfHost("no-such-host.invalid"), "");
     EXPECT_EQ(Platform::firstIPv4OfHost(""), "");
+}
+
+TEST(LocalAddress, ResolvesLocalhostWhereTheMachineKnowsIt) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo("localhost", nullptr, &hints, &found) != 0)
+        GTEST_SKIP() << "this machine does not resolve \"localhost\"";
+    const std::string expected =
+        inet_ntoa(reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr);
+    ::freeaddrinfo(found);
+    EXPECT_EQ(Platform::firstIPv4OfHost("localhost"), expected);
 }
 
 TEST(LocalAddress, ThisMachineHasOne) {

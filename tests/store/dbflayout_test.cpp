@@ -83,18 +83,25 @@ TEST(DbfLayout, JobTablesHaveTheirSizesAndFiles) {
     }
 }
 
+// The date as the header stores it: year - 1900, month, day.
+std::string headerDate(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    return {static_cast<char>(local.tm_year), static_cast<char>(local.tm_mon + 1),
+            static_cast<char>(local.tm_mday)};
+}
+
 TEST(DbfLayout, UpdateDateIsTodayCountedFrom1900) {
     TempDir dir;
     Store::TTzDbf t(DbfTest::emailDecl(dir));
+    // Read before and after, so that a run across midnight still passes.
+    const std::string before = headerDate(std::time(nullptr));
     t.open();
     t.close();
-    const std::string bytes = readFile(dir.file("emails.dbf"));
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    EXPECT_EQ(byteAt(bytes, 1), static_cast<unsigned>(local.tm_year));
-    EXPECT_EQ(byteAt(bytes, 2), static_cast<unsigned>(local.tm_mon + 1));
-    EXPECT_EQ(byteAt(bytes, 3), static_cast<unsigned>(local.tm_mday));
+    const std::string after = headerDate(std::time(nullptr));
+    const std::string stored = readFile(dir.file("emails.dbf")).substr(1, 3);
+    EXPECT_TRUE(stored == before || stored == after)
+        << int(stored[0]) << "-" << int(stored[1]) << "-" << int(stored[2]);
 }
 
 TEST(DbfLayout, FieldDescriptorsAreZeroFilled) {

@@ -1,6 +1,9 @@
 #include "store/jobfile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <limits>
 
 #include "store/archivewriter.h"
 #include "store/storetestdir.h"
@@ -31,7 +34,25 @@ TEST(WorkDirTest, FailuresCarryTheirMessages) {
         CreateWorkDir(dir / "file/tmp");
         FAIL();
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to create " + (dir / "file/tmp").string());
+        EXPECT_EQ(std::string(e.what()),
+                  "Unable to create " + (dir / "file/tmp").string() + ": Not a directory");
+    }
+    fs::create_directory(dir / "locked");
+    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access((dir / "locked").c_str(), W_OK) != 0) {  // root writes anyway
+        try {
+            CreateWorkDir(dir / "locked");
+            FAIL();
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Unable to create " + (dir / "locked/smp1").string() + ": Permission denied");
+        }
+    }
+    try {
+        CreateWorkDir({});
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Unable to create : No such file or directory");
     }
     for (int n = 1; n <= 10000; ++n)
         writeFile(dir / ("smp" + std::to_string(n)), "");
@@ -107,14 +128,32 @@ TEST(Ini16FileTest, ItemsReadOnFirstUseAndWriteOnlyChanges) {
 
 TEST(Ini16FileTest, FloatsUseAPointWhateverTheLocale) {
     const std::pair<double, const char*> cases[] = {
-        {0, "0"}, {1234, "1234"}, {1234.5, "1234.5"}, {86400000, "86400000"}, {0.25, "0.25"}};
-    for (const auto& [value, text] : cases) {
-        EXPECT_EQ(formatIniFloat(value), text);
+        {0, "0"},
+        {1234, "1234"},
+        {1234.5, "1234.5"},
+        {86400000, "86400000"},
+        {0.25, "0.25"},
+        {1e6, "1000000"},
+        {1e21, "1000000000000000000000"},
+        {1e-7, "0.0000001"},
+        {-2.5, "-2.5"},
+        {1.7976931348623157e308, nullptr},  // the longest one still fits
+    };
+    for (const auto& [value, expected] : cases) {
+        const std::string text = formatIniFloat(value);
+        if (expected) {
+            EXPECT_EQ(text, expected);
+        }
+        EXPECT_EQ(text.find_first_not_of("-0123456789."), std::string::npos) << text;
         double back = -1;
         EXPECT_TRUE(parseIniFloat(text, back));
         EXPECT_EQ(back, value);
     }
+    EXPECT_EQ(formatIniFloat(-0.0), "0");
+    EXPECT_EQ(formatIniFloat(std::numeric_limits<double>::infinity()), "0");
     double v = 0;
+    EXPECT_TRUE(parseIniFloat("1e+06", v));  // as older versions wrote it
+    EXPECT_EQ(v, 1e6);
     EXPECT_FALSE(parseIniFloat("1234,5", v));
     EXPECT_FALSE(parseIniFloat("", v));
     EXPECT_TRUE(parseIniFloat(" 7 ", v));
@@ -161,13 +200,19 @@ TEST_F(JobFileTest, SaveAndLoadCarryTheTablesAndTheInformation) {
 }
 
 TEST_F(JobFileTest, OtherVersionsAreIncompatible) {
-    const std::pair<const char*, std::string> cases[] = {
-        {"newer", "[Data]\r\nVersion=2.0\r\n"},
-        {"empty", "[Data]\r\nVersion=\r\n"},
-        {"missing", "[Data]\r\nURL=http://a/\r\n"},
-        {"no data.ini", ""},
+    const std::string notAJob = "Incompatible version\n" + m_job.string() +
+                                " is not an Ornitrax job file, or it is damaged.";
+    const struct {
+        const char* name;
+        std::string ini;
+        std::string message;
+    } cases[] = {
+        {"newer", "[Data]\r\nVersion=2.0\r\n", "Incompatible version"},
+        {"empty", "[Data]\r\nVersion=\r\n", notAJob},
+        {"missing", "[Data]\r\nURL=http://a/\r\n", notAJob},
+        {"no data.ini", "", notAJob},
     };
-    for (const auto& [name, ini] : cases) {
+    for (const auto& [name, ini, message] : cases) {
         ScratchDir source;
         if (!ini.empty())
             writeFile(source / "data.ini", ini);
@@ -179,7 +224,7 @@ TEST_F(JobFileTest, OtherVersionsAreIncompatible) {
             LoadJob(work, info, m_job);
             ADD_FAILURE() << name;
         } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "Incompatible version") << name;
+            EXPECT_EQ(e.what(), message) << name;
         }
         EXPECT_TRUE(fs::exists(work / "emails.dbf")) << name << ": the half-loaded job stays";
     }
@@ -188,13 +233,29 @@ TEST_F(JobFileTest, OtherVersionsAreIncompatible) {
 TEST_F(JobFileTest, MissingJobFileCannotBeOpened) {
     JobInformation info;
     const fs::path work = CreateWorkDir(m_temp);
-    for (const fs::path& file : {m_dir / "nothing-here.swj", m_dir.path()}) {
+    const std::pair<fs::path, const char*> cases[] = {
+        {m_dir / "nothing-here.swj", "No such file or directory"},
+        {m_dir.path(), "Is a directory"},
+    };
+    for (const auto& [file, reason] : cases) {
         try {
             LoadJob(work, info, file);
             ADD_FAILURE() << file;
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(e.what(), "Unable to open " + file.string());
+            EXPECT_EQ(e.what(), "Unable to open " + file.string() + ": " + reason);
         }
+    }
+}
+
+TEST_F(JobFileTest, AFileThatIsNoArchiveSaysSo) {
+    writeFile(m_job, "just some text, not a job");
+    JobInformation info;
+    try {
+        LoadJob(CreateWorkDir(m_temp), info, m_job);
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(e.what(), "Incompatible version\n" + m_job.string() +
+                                " is not an Ornitrax job file, or it is damaged.");
     }
 }
 

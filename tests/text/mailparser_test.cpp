@@ -22,6 +22,9 @@ TEST(MailParserTest, AcceptsAddressesOfTheGrammar) {
         "\"j\\Ao\"@example.com",
         "ab.\"cd\"@example.com",  // quoted part read from where the dotted one stopped
         "jo@a1.b2",
+        "john-doe@example.com",
+        "no-reply+tag@example.com",
+        "-+@xx",
         "JO@EXAMPLE.COM",
         "jo@example.com.#1.[1.2.3.4]",
     };
@@ -49,7 +52,6 @@ TEST(MailParserTest, RejectsEverythingElse) {
         "jo.@example.com",
         "jo@example..com",
         "jo@@example.com",
-        "jo-doe@example.com",
         "jo doe@example.com",
         "\"jo doe\"@example.com",  // no space inside quotes
         "\"\"@example.com",

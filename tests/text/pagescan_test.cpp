@@ -118,15 +118,19 @@ TEST(ScanPageTest, SkipsVisitedLinksBeforeTheScriptSeesThem) {
 }
 
 TEST(ScanPageTest, SettingsChooseWhereAndWhatAddressesAreFound) {
-    const std::string html = "jos\xE9@example.com <a href=\"mailto:Ren\xE9@example.com\">";
+    const std::string html =
+        "jos\xE9@example.com ann@example.com <a href=\"mailto:Ren\xE9@example.com\">"
+        "<a href=\"mailto:bo@example.com\">";
     struct Case {
         PageScanSettings settings;
         Lines emails;
     } cases[] = {
-        {{false, false}, {"@example.com", "@example.com"}},
-        {{false, true}, {"jos\xE9@example.com", "ren\xE9@example.com"}},
-        {{true, false}, {"@example.com"}},
-        {{true, true}, {"ren\xE9@example.com"}},
+        // Without the SmartFixer an accented letter ends the walk inside the word.
+        {{false, false}, {"ann@example.com", "bo@example.com"}},
+        {{false, true},
+         {"jos\xE9@example.com", "ann@example.com", "ren\xE9@example.com", "bo@example.com"}},
+        {{true, false}, {"bo@example.com"}},
+        {{true, true}, {"ren\xE9@example.com", "bo@example.com"}},
     };
     for (const auto& c : cases) {
         const PageScan scan = ScanPage(html, kPage, c.settings, {});
