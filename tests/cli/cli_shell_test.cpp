@@ -135,8 +135,9 @@ TEST(CliShell, AddressesAndLinksTooLongToStoreAreLeftOutAndCounted) {
     const CliResult r = box.run({"crawl", site.url("/")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "ok@short.example\n");
-    EXPECT_TRUE(contains(r.err, "Left out as too long to store whole: 1 address(es) over 50 "
-                                "characters, 1 link(s) over 200 characters"))
+    EXPECT_TRUE(contains(r.err,
+                         "Left out as too long to store whole: 1 address(es) over 50 "
+                         "characters, 1 link(s) over 200 characters"))
         << r.err;
     for (const QByteArray& request : site.requests())
         EXPECT_FALSE(request.contains("ppppp")) << request.constData();
