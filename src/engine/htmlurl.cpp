@@ -235,7 +235,7 @@ std::string THTMLUrl::failureText() const {
         return "The request could not be made";
     // A request that failed below HTTP (name lookup, connection) carries the socket's
     // reason; its status code is the client's stand-in, not the server's.
-    if (m_requestError != 0)
+    if (!m_http->Answered() || m_requestError != 0)
         return m_http->ReasonPhrase().empty() ? "Error " + std::to_string(m_requestError)
                                               : m_http->ReasonPhrase();
     std::string text = std::to_string(m_http->StatusCode());

@@ -142,6 +142,7 @@ void THttpCli::startRequest(THttpRequest type) {
     ++m_requestSeq;
     setState(httpNotConnected);
     m_statusCode = 0;
+    m_answered = false;
     m_reasonPhrase.clear();
     m_rcvdCount = m_sentCount = 0;
     m_headerLineCount = m_bodyChunkCount = 0;
@@ -193,8 +194,7 @@ void THttpCli::onDnsLookupDone(std::uint16_t error) {
     if (m_state != httpDnsLookup)
         return;
     if (error) {
-        m_statusCode = 404;
-        m_reasonPhrase = "can't resolve hostname to IP address";
+        failWithoutAnswer("can't resolve hostname to IP address");
         return finish();
     }
     setState(httpDnsLookupDone);
@@ -206,8 +206,7 @@ void THttpCli::onDnsLookupDone(std::uint16_t error) {
     } catch (const ESocketException& e) {
         const int code = e.ErrorCode ? e.ErrorCode : m_socket->LastError();
         m_requestDoneError = static_cast<std::uint16_t>(code);
-        m_statusCode = 404;
-        m_reasonPhrase = "can't connect: " + errorText(code);
+        failWithoutAnswer("can't connect: " + errorText(code));
         m_socket->Close();
         finish();
     }
@@ -217,8 +216,7 @@ void THttpCli::onSessionConnected(std::uint16_t error) {
     if (m_state != httpDnsLookupDone)
         return;  // aborted meanwhile
     if (error) {
-        m_statusCode = 404;
-        m_reasonPhrase = errorText(error);
+        failWithoutAnswer(errorText(error));
         return finish();
     }
     setState(httpConnected);
@@ -311,13 +309,19 @@ void THttpCli::onSessionClosed() {
         Qt::QueuedConnection);
 }
 
+// No server answered: the client's stand-in status and its own text.
+void THttpCli::failWithoutAnswer(std::string reason) {
+    m_statusCode = 404;
+    m_reasonPhrase = std::move(reason);
+    m_answered = false;
+}
+
 // Ends the request as failed with our own status and text.
 void THttpCli::failRequest(std::uint16_t error, const std::string& reason) {
     if (m_finishing || m_state == httpReady)
         return;
     m_requestDoneError = error;
-    m_statusCode = 404;
-    m_reasonPhrase = reason;
+    failWithoutAnswer(reason);
     m_redirecting = false;
     finish();
 }
@@ -384,8 +388,7 @@ void THttpCli::Abort() {
     setState(httpAborting);
     if (resolving)
         m_socket->CancelDnsLookup();
-    m_statusCode = 404;
-    m_reasonPhrase = "Connection aborted on request";
+    failWithoutAnswer("Connection aborted on request");
     m_requestDoneError = 3;
     // The socket's close ends the request; without an open socket nothing else would.
     if (resolving || m_socket->State() == wsClosed)

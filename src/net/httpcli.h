@@ -120,6 +120,9 @@ public:
 
     int StatusCode() const { return m_statusCode; }
     const std::string& ReasonPhrase() const { return m_reasonPhrase; }
+    // False when the status is the client's own 404 stand-in (no lookup, no connection,
+    // an abort, a broken header): ReasonPhrase then says what went wrong.
+    bool Answered() const { return m_answered; }
     std::int64_t ContentLength() const { return m_contentLength; }
     const std::string& ContentType() const { return m_contentType; }
     const std::vector<std::string>& RcvdHeader() const { return m_rcvdHeader; }
@@ -151,6 +154,7 @@ private:
     void onSessionClosed();
     void failRequest(std::uint16_t error, const std::string& reason);
     void finish();
+    void failWithoutAnswer(std::string reason);
     void becomeReady();
     void raiseRequestDone();
     void setState(THttpState state);
@@ -178,6 +182,7 @@ private:
     THttpRequest m_requestType = httpNONE;           // type of the last request
     std::uint16_t m_requestDoneError = 0;            // error for OnRequestDone
     int m_statusCode = 0;                            // status of the last response
+    bool m_answered = false;                         // m_statusCode came from a status line
     std::string m_reasonPhrase;                      // its reason, or our failure text
     std::int64_t m_contentLength = 0;                // last "content-length" value
     std::string m_contentType;                       // last "content-type" value, lower case

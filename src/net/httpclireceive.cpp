@@ -116,6 +116,7 @@ void THttpCli::headerLine(const std::string& line, int rawLength) {
     m_rcvdHeader.push_back(line);
     if (startsWith(line, "HTTP/1.0") || startsWith(line, "HTTP/1.1")) {
         m_statusCode = statusOf(line);
+        m_answered = true;
         m_reasonPhrase = line.size() > 13 ? line.substr(13) : std::string();
     } else {
         headerField(line);

@@ -342,6 +342,18 @@ TEST_F(CrawlSeamsTest, EmailCounterStopLeavesFailedPagesFailed) {
     EXPECT_EQ(owner.outcomes[1].failure, "404 Not Found");
 }
 
+// The client's 404 for a connection that never happened is its stand-in, not an answer.
+TEST_F(CrawlSeamsTest, AFailureWithoutAnAnswerGivesOnlyItsReason) {
+    const std::string refused =
+        "http://127.0.0.1:" + std::to_string(TestSupport::closedPort()) + "/";
+    crawl(refused);
+    ASSERT_EQ(owner.outcomes.size(), 1u);
+    EXPECT_EQ(owner.outcomes[0].status, Engine::FetchStatus::Failed);
+    EXPECT_NE(owner.outcomes[0].failure.find("Connection refused"), std::string::npos)
+        << owner.outcomes[0].failure;
+    EXPECT_NE(owner.outcomes[0].failure.rfind("404", 0), 0u) << owner.outcomes[0].failure;
+}
+
 // The literal rule would stop at once: the deadline of a timer never armed is 0.
 TEST_F(CrawlSeamsTest, TimerSwitchedOnDuringARunCountsFromThatMoment) {
     CrawlTest::WatchedClock watched;
