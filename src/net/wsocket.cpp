@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QTcpSocket>
@@ -134,8 +135,13 @@ void TWSocket::DnsLookup(const std::string& host) {
         return;
     }
     const unsigned lookup = ++m_lookup;
+    // The answer is delivered in the application's context, not the socket's: Qt drops
+    // without freeing the callback of a lookup whose context object died first, and the
+    // weak life handle already ignores answers for a destroyed socket.
+    QObject* context = QCoreApplication::instance();
     QHostInfo::lookupHost(
-        QString::fromLatin1(host.data(), static_cast<qsizetype>(host.size())), m_socket,
+        QString::fromLatin1(host.data(), static_cast<qsizetype>(host.size())),
+        context ? context : static_cast<QObject*>(m_socket),
         [this, life = std::weak_ptr<Life>(m_life), lookup](const QHostInfo& info) {
             const std::shared_ptr<Life> l = life.lock();
             if (l && l->alive)
