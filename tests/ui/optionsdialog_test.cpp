@@ -11,7 +11,8 @@
 #include <QTest>
 #include <functional>
 
-#include "optionsfixture.h"
+#include "dialogchecks.h"
+#include "dialogfixture.h"
 #include "platform/windows1252.h"
 #include "ui/numberedit.h"
 #include "ui/patternlistspage.h"
@@ -619,13 +620,7 @@ TEST_F(OptionsDialogTest, EveryAcceleratorReachesItsControl) {
         find<QListWidget>("lbSegments")->setFocus();  // start somewhere else
         find<QListWidget>("lbVisit")->setFocus();
 
-        QWidget* target = find(a.control);
-        QTest::keyClick(m_dialog.get(), a.key, Qt::AltModifier);
-        ASSERT_NE(target, nullptr);
-        if (auto* button = qobject_cast<QAbstractButton*>(target))
-            EXPECT_TRUE(button->isDown()) << a.control;
-        else
-            EXPECT_TRUE(target->hasFocus()) << a.control;
+        expectAcceleratorReaches(m_dialog.get(), a.key, find(a.control));
     }
 }
 
@@ -640,25 +635,8 @@ TEST_F(OptionsDialogTest, TabOrderFollowsEachPage) {
     auto* tabs = find<QTabWidget>("pages");
     for (int page = 0; page < kOptionsPageCount; ++page) {
         m_dialog->showPage(page);
-        QWidget* pageWidget = tabs->widget(page);
-        std::vector<QWidget*> chain;
-        for (QWidget* w = pageWidget->nextInFocusChain(); w != pageWidget;
-             w = w->nextInFocusChain()) {
-            if (!pageWidget->isAncestorOf(w) || !w->isVisibleTo(pageWidget) ||
-                !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() != nullptr)
-                continue;
-            chain.push_back(w);
-        }
-        ASSERT_GE(chain.size(), 2u) << page;
-        for (size_t i = 1; i < chain.size(); ++i) {
-            const QRect prev(chain[i - 1]->mapTo(pageWidget, QPoint()), chain[i - 1]->size());
-            const QRect next(chain[i]->mapTo(pageWidget, QPoint()), chain[i]->size());
-            const bool sameRow = next.top() < prev.bottom() && prev.top() < next.bottom();
-            const bool onward = sameRow ? next.left() > prev.left() : next.top() > prev.top();
-            EXPECT_TRUE(onward) << "page " << page << ": "
-                                << chain[i - 1]->objectName().toStdString() << " then "
-                                << chain[i]->objectName().toStdString();
-        }
+        ASSERT_GE(tabStops(tabs->widget(page)).size(), 2u) << page;
+        expectReadingOrder(tabs->widget(page), tabs->tabText(page).toStdString());
     }
 }
 
