@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -76,6 +78,7 @@ TfrmOpcoes::TfrmOpcoes(DialogContext context, OptionsEnvironment environment, in
     layout->addWidget(m_pages, 1);
     layout->addWidget(buttons);
 
+    widenToShowEveryTab();
     connectRules();
     loadSettings();
     applyDependencyRules();
@@ -86,6 +89,16 @@ TfrmOpcoes::TfrmOpcoes(DialogContext context, OptionsEnvironment environment, in
 }
 
 TfrmOpcoes::~TfrmOpcoes() = default;
+
+void TfrmOpcoes::widenToShowEveryTab() {
+    // Wide enough for every tab when the screen allows; on a narrow screen the tab bar
+    // scrolls instead.
+    const int tabsWidth = m_pages->tabBar()->sizeHint().width() + 4 * layout()->spacing();
+    int width = std::max(sizeHint().width(), tabsWidth);
+    if (const QScreen* screen = this->screen())
+        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    resize(width, sizeHint().height());
+}
 
 int TfrmOpcoes::currentPage() const {
     return m_pages->currentIndex();

@@ -88,6 +88,7 @@ private:
                                int maxChars);
     QLineEdit* makeTextEdit(QWidget* parent, const char* name);
     void connectRules();
+    void widenToShowEveryTab();
 
     // Opening and closing, in tfrmopcoes.cpp.
     void showPageOf(QWidget* control);
