@@ -49,3 +49,41 @@ inline void expectReadingOrder(QWidget* page, const std::string& pageName) {
 }
 
 }  // namespace Dialogs::Testing
+
+namespace Dialogs::Testing {
+
+// Every visible label, button and field of `page` gets at least the size it asks for, so
+// no caption is cut, and no two of them overlap.
+inline void expectNothingClipped(QWidget* page, const std::string& pageName) {
+    std::vector<QWidget*> controls;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(page) || w->inherits("QScrollBar") ||
+            (w->parentWidget() != nullptr && w->parentWidget()->inherits("QAbstractSpinBox")) ||
+            w->inherits("QAbstractScrollArea") || w->inherits("QGroupBox") ||
+            w->inherits("QStackedWidget") || w->objectName().startsWith("qt_"))
+            continue;
+        if (!w->inherits("QLabel") && !w->inherits("QAbstractButton") &&
+            !w->inherits("QLineEdit") && !w->inherits("QAbstractSpinBox") &&
+            !w->inherits("QSlider"))
+            continue;
+        controls.push_back(w);
+        const QSize wanted = w->minimumSizeHint();
+        EXPECT_GE(w->width(), wanted.width()) << pageName << ": " << w->metaObject()->className()
+                                              << " " << w->objectName().toStdString();
+        EXPECT_GE(w->height(), wanted.height())
+            << pageName << ": " << w->objectName().toStdString();
+    }
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const QRect a(controls[i]->mapTo(page, QPoint()), controls[i]->size());
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            const QRect b(controls[j]->mapTo(page, QPoint()), controls[j]->size());
+            if (controls[i]->isAncestorOf(controls[j]) || controls[j]->isAncestorOf(controls[i]))
+                continue;
+            EXPECT_FALSE(a.intersects(b))
+                << pageName << ": " << controls[i]->objectName().toStdString() << " overlaps "
+                << controls[j]->objectName().toStdString();
+        }
+    }
+}
+
+}  // namespace Dialogs::Testing

@@ -662,3 +662,27 @@ TEST_F(OptionsDialogTest, ScreenshotOfEveryPage) {
 
 }  // namespace
 }  // namespace Dialogs::Testing
+
+namespace Dialogs::Testing {
+namespace {
+
+// With a font twice the size, the dialog grows and every page still shows its captions
+// whole and its controls apart.
+TEST_F(OptionsDialogTest, PagesKeepTheirProportionsWithALargerFont) {
+    const QFont normal = QApplication::font();
+    QFont large = normal;
+    large.setPointSizeF(normal.pointSizeF() * 2);
+    QApplication::setFont(large);
+    open();
+    auto* tabs = find<QTabWidget>("pages");
+    for (int page = 0; page < kOptionsPageCount; ++page) {
+        m_dialog->showPage(page);
+        expectNothingClipped(tabs->widget(page), tabs->tabText(page).toStdString());
+    }
+    m_dialog->showPage(static_cast<int>(OptionsPage::Connection));
+    m_dialog->grab().save(ORNITRAX_SCREENSHOT_DIR "/options-connection-large-font.png");
+    QApplication::setFont(normal);
+}
+
+}  // namespace
+}  // namespace Dialogs::Testing

@@ -352,3 +352,23 @@ TEST_F(WizardTest, ScreenshotOfEveryPage) {
 
 }  // namespace
 }  // namespace Dialogs::Testing
+
+namespace Dialogs::Testing {
+namespace {
+
+TEST_F(WizardTest, PagesKeepTheirProportionsWithALargerFont) {
+    const QFont normal = QApplication::font();
+    QFont large = normal;
+    large.setPointSizeF(normal.pointSizeF() * 2);
+    QApplication::setFont(large);
+    open();
+    auto* pages = find<QStackedWidget>("pages");
+    for (int page = 0; page < kWizardPageCount; ++page) {
+        goTo(static_cast<WizardPage>(page));
+        expectNothingClipped(pages->widget(page), "page " + std::to_string(page));
+    }
+    QApplication::setFont(normal);
+}
+
+}  // namespace
+}  // namespace Dialogs::Testing
