@@ -53,6 +53,8 @@ TFormWizard::TFormWizard(DialogContext context, QWidget* parent)
     layout->addWidget(m_pages, 1);
     layout->addLayout(buttons);
 
+    // Room for the explanations to read as paragraphs; grows with the font.
+    setMinimumWidth(fontMetrics().averageCharWidth() * 90);
     connectRules();
     setDefaults();
     goToPage(0);
