@@ -7,12 +7,18 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 
 #include "platform/windows1252.h"
 #include "ui/prompter.h"
 
 namespace Dialogs {
+
+QString firstLine(const QString& text) {
+    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    return end < 0 ? text : text.left(end);
+}
 
 Store::StringList listEntries(const QListWidget* list) {
     Store::StringList entries;
@@ -131,7 +137,7 @@ void PatternListsPage::patternEdited() {
 }
 
 void PatternListsPage::addTo(QListWidget* list) {
-    const QString text = m_pattern->text();
+    const QString text = firstLine(m_pattern->text());
     if (holdsIgnoringCase(list, text)) {
         m_prompter.warning(window(), QStringLiteral("Already included."));
     } else {

@@ -57,6 +57,10 @@ private:
     QPushButton* m_deleteSelected;  // "D&elete selected"
 };
 
+// A list entry is one line of its file: pasted text counts up to its first line break, as a
+// single-line field on the platform the lists came from would have kept it.
+QString firstLine(const QString& text);
+
 // The entries of a list box, in its order, as Windows-1252 text; and the reverse.
 Store::StringList listEntries(const QListWidget* list);
 void setListEntries(QListWidget* list, const Store::StringList& entries);

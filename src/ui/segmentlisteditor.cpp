@@ -76,7 +76,7 @@ void SegmentListEditor::listClicked() {
 }
 
 void SegmentListEditor::add() {
-    const QString segment = m_field->text().toLower().trimmed();
+    const QString segment = firstLine(m_field->text()).toLower().trimmed();
     if (!segment.isEmpty()) {
         const QList<QListWidgetItem*> found =
             m_list->findItems(segment, Qt::MatchFixedString);  // letter case ignored

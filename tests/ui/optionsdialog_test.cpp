@@ -297,6 +297,20 @@ TEST_F(OptionsDialogTest, GetStoresLowerCaseAndWarnsWhenAlreadyIncluded) {
     EXPECT_EQ(listEntries(find<QListWidget>("lbDiscard")), Store::StringList{"*.example.com"});
 }
 
+// A list file holds one entry per line, so a pasted line break cannot split an entry in two.
+TEST_F(OptionsDialogTest, PastedLineBreaksDoNotSplitAnEntry) {
+    open(OptionsPage::UrlSelection);
+    find<QLineEdit>("edPattern")->setText("*.a.com\r\n*.b.com");
+    button("Vi&sit")->click();
+    m_dialog->showPage(static_cast<int>(OptionsPage::EmailFixing));
+    find<QLineEdit>("edSegments")->setText("NoSpam\nmore");
+    button("<< &Add")->click();
+    pressOk();
+    ASSERT_TRUE(accepted());
+    EXPECT_EQ(fileBytes(dataDir() / "incURL.dat"), "*.a.com\r\n");
+    EXPECT_EQ(fileBytes(dataDir() / "segments.dat"), "nospam\r\n");
+}
+
 TEST_F(OptionsDialogTest, SelectingInOneListClearsTheOtherAndDeleteRemovesTheSelection) {
     m_lists.incUrl = {"*.a.com", "*.b.com", "*.c.com"};
     m_lists.excUrl = {"*spam*"};
