@@ -116,11 +116,11 @@ bool TDescendantParser::expression() {
             nextToken();
             if (!factor())
                 return false;
-            emit(kind, std::move(word));
+            appendOperation(kind, std::move(word));
         } else if (m_token == Token::Term || m_token == Token::Number) {
-            emit(m_token == Token::Term ? kTerm : kNumber, m_tokenText);
+            appendOperation(m_token == Token::Term ? kTerm : kNumber, m_tokenText);
             nextToken();
-            emit(kAnd, m_andWords.empty() ? std::string() : m_andWords.front());
+            appendOperation(kAnd, m_andWords.empty() ? std::string() : m_andWords.front());
         } else {
             return true;
         }
@@ -130,7 +130,7 @@ bool TDescendantParser::expression() {
 // factor -> number | term | "(" expression ")"
 bool TDescendantParser::factor() {
     if (m_token == Token::Term || m_token == Token::Number) {
-        emit(m_token == Token::Term ? kTerm : kNumber, m_tokenText);
+        appendOperation(m_token == Token::Term ? kTerm : kNumber, m_tokenText);
         nextToken();
         return true;
     }
