@@ -63,7 +63,9 @@ private:
     Token connectorKind(const std::string& word) const;
     bool expression();
     bool factor();
-    void appendOperation(int kind, std::string text) { m_program.push_back({kind, std::move(text)}); }
+    void appendOperation(int kind, std::string text) {
+        m_program.push_back({kind, std::move(text)});
+    }
 
     std::vector<std::string> m_andWords;  // upper case
     std::vector<std::string> m_orWords;   // upper case
