@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/appresources.h"
 #include "app/systeminfo.h"
 
 namespace App {
@@ -23,6 +24,7 @@ TAboutBox::TAboutBox(const QString& version, QWidget* parent)
       m_os(new QLabel(currentOsLine(), this)),
       m_memory(
           new QLabel(memoryLine(physicalMemoryBytes(), QLocale().groupSeparator().front()), this)) {
+    ensureResources();
     setWindowTitle(QStringLiteral("About %1").arg(QStringLiteral("Ornitrax")));
     QFont titleFont = m_title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 2);

@@ -20,6 +20,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "app/appresources.h"
 #include "app/emaillistbox.h"
 #include "app/mostrecentusedlist.h"
 #include "app/mrustore.h"
@@ -73,6 +74,7 @@ TMainForm::TMainForm(MainFormServices services, QWidget* parent)
       m_services(std::move(services)),
       m_history(m_services.dataDir / Store::kUrlHistoryFile),
       m_version(QStringLiteral(ORNITRAX_FILE_VERSION)) {
+    ensureResources();
     QApplication::setApplicationDisplayName(QString());
     setWindowIcon(icon("ornitrax"));
     m_history.load();

@@ -7,11 +7,13 @@
 #include <QVBoxLayout>
 
 #include "app/aboutbox.h"
+#include "app/appresources.h"
 
 namespace App {
 
 TfrmSplash::TfrmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    ensureResources();
     setAttribute(Qt::WA_TranslucentBackground, false);
     setAutoFillBackground(true);
     QPalette pal = palette();

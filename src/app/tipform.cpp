@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
+#include "app/appresources.h"
 
 namespace App {
 
@@ -21,6 +22,7 @@ TTipForm::TTipForm(QWidget* parent)
       m_last(new QPushButton(this)),
       m_tutorial(new QPushButton(this)),
       m_tutorialLine(new QFrame(this)) {
+    ensureResources();
     QFont headingFont = m_heading->font();
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.6);
     headingFont.setBold(true);

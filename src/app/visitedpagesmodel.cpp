@@ -1,6 +1,7 @@
 #include "visitedpagesmodel.h"
 
 #include <algorithm>
+#include "app/appresources.h"
 
 namespace App {
 namespace {
@@ -14,6 +15,7 @@ QString numberOrQuestion(std::int64_t value) {
 }  // namespace
 
 VisitedPagesModel::VisitedPagesModel(QObject* parent) : QAbstractTableModel(parent) {
+    ensureResources();
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(kFlushMs);
     connect(&m_flushTimer, &QTimer::timeout, this, &VisitedPagesModel::flush);
