@@ -75,7 +75,6 @@ TMainForm::TMainForm(MainFormServices services, QWidget* parent)
       m_history(m_services.dataDir / Store::kUrlHistoryFile),
       m_version(QStringLiteral(ORNITRAX_FILE_VERSION)) {
     ensureResources();
-    QApplication::setApplicationDisplayName(QString());
     setWindowIcon(icon("ornitrax"));
     m_history.load();
     try {
@@ -398,14 +397,21 @@ void TMainForm::UpdateControls() {
     m_urls->setEnabled(!running);
     for (QMenu* menu : {a.fileMenu, a.optionsMenu, a.scriptMenu, a.helpMenu})
         menu->menuAction()->setEnabled(!running);
+    // The list is saved between searches only: the export needs the e-mail table closed.
     const bool hasEmails = m_run->tables() && m_run->tables()->emailCount() > 0;
-    a.saveAsBtn->setEnabled(hasEmails);
+    setSaveListEnabled(hasEmails && !running);
     refreshStartEnabled();
     // Scripts work on unnamed jobs only; until the editor exists they stay off.
     for (QAction* script : {a.scriptEdit, a.scriptOpen, a.scriptRun})
         script->setEnabled(false);
     m_animate->setActive(running);
     syncFileMenu();
+}
+
+// The button and the menu item (with its Ctrl+S) together.
+void TMainForm::setSaveListEnabled(bool on) {
+    m_actions.saveAsBtn->setEnabled(on);
+    m_actions.saveList->setEnabled(on);
 }
 
 // Start is available when the address box holds text and no search runs.

@@ -192,8 +192,6 @@ public:
 Q_SIGNALS:
     // RunState changed: a search started (true) or ended (false).
     void runningChanged(bool running);
-    // A command (or start-up step) has finished, successfully or not.
-    void commandDone();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -213,6 +211,7 @@ private:
     void syncPopupMenu();
     void UpdateControls();
     void refreshStartEnabled();
+    void setSaveListEnabled(bool on);
     void addressEdited();
     void refreshTitle();
     void resetStatusPanels();

@@ -75,7 +75,6 @@ void TMainForm::guarded(const std::function<void()>& command) {
     if (commandDepth == 0) {
         refreshTitle();
         UpdateControls();
-        Q_EMIT commandDone();
     }
 }
 

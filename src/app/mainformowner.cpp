@@ -90,14 +90,14 @@ void TMainForm::showEmailCounts(int emails, const std::string& lastEmail) {
     setPanel(3, QStringLiteral("E-mails: %1").arg(emails));
     setPanel(4, QStringLiteral("Last E-mail: %1").arg(ui(lastEmail)));
     if (!m_running)
-        m_actions.saveAsBtn->setEnabled(emails > 0);
+        setSaveListEnabled(emails > 0);
 }
 
 void TMainForm::emailFound(const std::string& address) {
     if (m_services.reg.riShowEmailList.asBoolean())
         m_mmEmails->addAddress(address);
-    if (!m_actions.saveAsBtn->isEnabled())
-        m_actions.saveAsBtn->setEnabled(true);
+    if (!m_running)
+        setSaveListEnabled(true);
 }
 
 void TMainForm::clearEmails() {

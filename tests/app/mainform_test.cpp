@@ -76,6 +76,7 @@ TEST_F(MainFormTest, RunningWindowAndEscStops) {
                 EXPECT_FALSE(a.refreshBtn->isEnabled());
                 EXPECT_TRUE(a.stopBtn->isEnabled());
                 EXPECT_FALSE(f.addressBox()->isEnabled());
+                EXPECT_FALSE(a.saveAsBtn->isEnabled()) << "no export during a search";
                 for (QMenu* menu : {a.fileMenu, a.optionsMenu, a.scriptMenu, a.helpMenu})
                     EXPECT_FALSE(menu->menuAction()->isEnabled());
                 EXPECT_TRUE(f.animation()->isActive());

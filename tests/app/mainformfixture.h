@@ -3,7 +3,7 @@
 // lists, scratch data and temporary directories, a fake local address, a Prompter that
 // answers from queues and records what was shown, and loopback sites.
 //
-// Waiting is always for an event: the window's runningChanged / commandDone signals,
+// Waiting is always for an event: the window's runningChanged signal,
 // a message box appearing, an owner call; runUntil turns the event loop until then.
 
 #include <gtest/gtest.h>
