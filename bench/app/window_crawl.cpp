@@ -37,9 +37,7 @@ public:
         std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
     }
     bool confirm(const QString&, const QString&) override { return false; }
-    App::Answer askYesNoCancel(const QString&, const QString&) override {
-        return App::Answer::No;
-    }
+    App::Answer askYesNoCancel(const QString&, const QString&) override { return App::Answer::No; }
     std::optional<QString> openFile(const App::FileDialogSpec&) override { return std::nullopt; }
     std::optional<App::SaveChoice> saveFile(const App::FileDialogSpec&) override {
         if (listFile.isEmpty())
@@ -108,9 +106,10 @@ int main(int argc, char* argv[]) {
     const int pages = tables ? tables->visitedCount() : 0;
     const int rows = form.visitedPages().totalRows();
     const double perRow = rows > 0 ? (rssAfter - rssBefore) * 1024.0 / rows : 0;
-    std::printf("window pages=%d seconds=%.2f pages_per_s=%.1f peak_rss_mb=%.1f rows=%d "
-                "rss_growth_per_row_bytes=%.0f emails=%d\n",
-                pages, seconds, seconds > 0 ? pages / seconds : 0, statusKb("VmHWM") / 1024.0,
-                rows, perRow, tables ? tables->emailCount() : 0);
+    std::printf(
+        "window pages=%d seconds=%.2f pages_per_s=%.1f peak_rss_mb=%.1f rows=%d "
+        "rss_growth_per_row_bytes=%.0f emails=%d\n",
+        pages, seconds, seconds > 0 ? pages / seconds : 0, statusKb("VmHWM") / 1024.0, rows, perRow,
+        tables ? tables->emailCount() : 0);
     return pages > 0 ? 0 : 1;
 }
