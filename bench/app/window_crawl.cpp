@@ -29,6 +29,8 @@
 
 namespace {
 
+constexpr int kSampleRow = 1000;
+
 // Messages go to standard error; the list export at the end goes to LIST_FILE (text).
 class BenchPrompter : public App::Prompter {
 public:
@@ -95,7 +97,16 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     form.addressBox()->setEditText(args[1]);
 
-    const long rssBefore = statusKb("VmRSS");
+    // Memory per row is the slope between the 1000th row and the end, so the window's
+    // one-time costs (first paints, caches) do not count as rows.
+    long rssAtSample = 0;
+    int rowsAtSample = 0;
+    QObject::connect(&form.visitedPages(), &QAbstractItemModel::rowsInserted, &form, [&] {
+        if (rowsAtSample == 0 && form.visitedPages().totalRows() >= kSampleRow) {
+            rowsAtSample = form.visitedPages().totalRows();
+            rssAtSample = statusKb("VmRSS");
+        }
+    });
     QElapsedTimer clock;
     clock.start();
     form.StartCommand();  // returns when the search has ended
@@ -105,7 +116,9 @@ int main(int argc, char* argv[]) {
     Engine::TdmDbf* tables = form.run().tables();
     const int pages = tables ? tables->visitedCount() : 0;
     const int rows = form.visitedPages().totalRows();
-    const double perRow = rows > 0 ? (rssAfter - rssBefore) * 1024.0 / rows : 0;
+    const double perRow = rows > rowsAtSample && rowsAtSample > 0
+                              ? (rssAfter - rssAtSample) * 1024.0 / (rows - rowsAtSample)
+                              : 0;
     std::printf(
         "window pages=%d seconds=%.2f pages_per_s=%.1f peak_rss_mb=%.1f rows=%d "
         "rss_growth_per_row_bytes=%.0f emails=%d\n",

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -52,6 +53,7 @@ QIcon icon(const char* name) {
 
 constexpr int kColumnWidths[] = {218, 35, 46, 38, 61, 38};
 constexpr int kPanelWidths[] = {50, 120, 120, 150, 250};
+constexpr int kPanelRefreshMs = 100;
 
 const char* const kOptionPages[] = {
     "Au&tosave...",    "&Auto-stop...",     "&Connection...",       "De&pth...",
@@ -325,6 +327,10 @@ void TMainForm::buildCentralArea() {
 void TMainForm::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
+    m_panelTimer = new QTimer(this);
+    m_panelTimer->setSingleShot(true);
+    m_panelTimer->setInterval(kPanelRefreshMs);
+    connect(m_panelTimer, &QTimer::timeout, this, &TMainForm::showPanels);
     for (int i = 0; i < 5; ++i) {
         m_panels[i] = new QLabel(bar);
         m_panels[i]->setFrameShape(QFrame::StyledPanel);
@@ -451,18 +457,33 @@ void TMainForm::resetStatusPanels() {
     setPanel(0, QStringLiteral("00:00:00"));
 }
 
+// During a search the figures change with every page; repainting the status bar each
+// time would cost the crawl more than the pages do, so the labels follow at most ten
+// times a second.
 void TMainForm::setPanel(int panel, const QString& text) {
-    m_panels[panel]->setText(text);
+    m_panelTexts[panel] = text;
+    if (!m_running)
+        showPanels();
+    else if (!m_panelTimer->isActive())
+        m_panelTimer->start();
+}
+
+void TMainForm::showPanels() {
+    m_panelTimer->stop();
+    for (int i = 0; i < 5; ++i) {
+        if (m_panels[i]->text() != m_panelTexts[i])
+            m_panels[i]->setText(m_panelTexts[i]);
+    }
 }
 
 QString TMainForm::statusText(int panel) const {
-    return panel >= 0 && panel < 5 ? m_panels[panel]->text() : QString();
+    return panel >= 0 && panel < 5 ? m_panelTexts[panel] : QString();
 }
 
 void TMainForm::ApplyScreenOptions() {
     const bool show = m_services.reg.riShowEmailList.asBoolean();
     if (m_emailListShown && !show)
-        m_mmEmails->clear();
+        m_mmEmails->clearAddresses();
     if (!m_emailListShown && show && m_run->tables()) {
         std::vector<std::string> last;
         m_run->tables()->FillEmailList(last);

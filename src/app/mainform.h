@@ -32,6 +32,8 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QToolBar;
+class QTimer;
+class QTimer;
 class QTreeView;
 class QUrl;
 
@@ -216,6 +218,7 @@ private:
     void refreshTitle();
     void resetStatusPanels();
     void setPanel(int panel, const QString& text);
+    void showPanels();
 
     // Commands (mainformcommands.cpp).
     void guarded(const std::function<void()>& command);
@@ -248,6 +251,8 @@ private:
     QWidget* m_panel1 = nullptr;           // Panel1
     EmailListBox* m_mmEmails = nullptr;    // mmEmails
     std::array<QLabel*, 5> m_panels{};     // the status bar's panels
+    std::array<QString, 5> m_panelTexts;   // their texts, shown or about to be
+    QTimer* m_panelTimer = nullptr;        // coalesces their updates during a search
     ProgressWindow* m_progress = nullptr;  // made on first use
 
     std::unique_ptr<TMostRecentUsedList> m_mru;           // recent jobs

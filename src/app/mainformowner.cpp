@@ -102,7 +102,7 @@ void TMainForm::emailFound(const std::string& address) {
 
 void TMainForm::clearEmails() {
     if (m_services.reg.riShowEmailList.asBoolean())
-        m_mmEmails->clear();
+        m_mmEmails->clearAddresses();
 }
 
 // The search starts from this address: it goes to the top of the history.
@@ -125,6 +125,8 @@ void TMainForm::updateControls(bool running) {
     const bool changed = running != m_running;
     m_running = running;
     m_model->flush();
+    m_mmEmails->setCoalescing(running);
+    showPanels();
     UpdateControls();
     if (changed)
         Q_EMIT runningChanged(running);

@@ -19,6 +19,8 @@ SearchAnimation::SearchAnimation(QWidget* parent) : QWidget(parent) {
         update();
     });
     setFixedSize(sizeHint());
+    // It paints every pixel itself: the toolbar behind it need not repaint each frame.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setToolTip(QStringLiteral("Searching"));
 }
 

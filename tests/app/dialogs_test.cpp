@@ -201,3 +201,23 @@ TEST(EmailListBox, WindowsCodePageText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EmailListBox, CoalescedAddressesShowTogether) {
+    App::EmailListBox box;
+    box.setCoalescing(true);
+    box.addAddress("one@x.example");
+    box.addAddress("two@x.example");
+    box.addAddress("one@x.example");
+    EXPECT_EQ(box.count(), 0) << "not painted one by one";
+    EXPECT_EQ(box.addresses(), QStringList({"one@x.example", "two@x.example"}));
+    box.setCoalescing(false);
+    EXPECT_EQ(box.count(), 2);
+    // The timer shows them too.
+    box.setCoalescing(true);
+    box.addAddress("three@x.example");
+    EXPECT_TRUE(TestSupport::runUntil([&box] { return box.count() == 3; }));
+}
+
+}  // namespace
