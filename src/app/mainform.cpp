@@ -335,7 +335,9 @@ void TMainForm::buildStatusBar() {
         m_panels[i] = new QLabel(bar);
         m_panels[i]->setFrameShape(QFrame::StyledPanel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
-        m_panels[i]->setMinimumWidth(scaled(this, kPanelWidths[i]));
+        // The elapsed time must fit whatever the font's digits are like.
+        const int text = i == 0 ? fontMetrics().horizontalAdvance(QStringLiteral("000:00:00")) : 0;
+        m_panels[i]->setMinimumWidth(std::max(scaled(this, kPanelWidths[i]), text));
         if (i == 0)
             m_panels[i]->setAlignment(Qt::AlignCenter);
         bar->addWidget(m_panels[i], i == 4 ? 1 : 0);

@@ -10,6 +10,7 @@
 
 #include "app/aboutbox.h"
 #include "app/dialogprompter.h"
+#include "app/emaillistbox.h"
 #include "app/tipform.h"
 #include "app/tips.h"
 #include "app/visitedpagesmodel.h"
@@ -63,20 +64,21 @@ TEST_F(Screenshots, RunningCrawl) {
     f.show();
     typeAddress(QString::fromStdString(siteA.url("/")));
     bool shot = false;
-    // Once enough rows are listed, take the picture and stop.
-    QObject::connect(&f.visitedPages(), &QAbstractItemModel::rowsInserted, &f, [&] {
-        if (shot || f.visitedPages().rowCount() < 30)
+    // Once enough rows and addresses are listed, take the picture and stop.
+    auto maybeShoot = [&] {
+        if (shot || f.visitedPages().rowCount() < 30 || f.emailList()->count() < 10)
             return;
         shot = true;
         QMetaObject::invokeMethod(
             &f,
             [&] {
-                f.visitedPages().flush();
                 save(f, "running-crawl.png");
                 f.StopCommand();
             },
             Qt::QueuedConnection);
-    });
+    };
+    QObject::connect(&f.visitedPages(), &QAbstractItemModel::rowsInserted, &f, maybeShoot);
+    QObject::connect(f.emailList()->model(), &QAbstractItemModel::rowsInserted, &f, maybeShoot);
     startAndWait();
     EXPECT_TRUE(shot);
 }
