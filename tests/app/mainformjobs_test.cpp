@@ -2,8 +2,11 @@
 // what a damaged file leaves behind.
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QTest>
+#include <chrono>
 #include <fstream>
 
 #include "app/emaillistbox.h"
@@ -212,6 +215,43 @@ TEST_F(MainFormJobsTest, SaveListFilterDecidesFormat) {
     prompter.saveChoices.push_back(std::nullopt);
     f.actions().saveList->trigger();
     EXPECT_TRUE(prompter.errors().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+class MainFormSaveTest : public AppTest::MainFormFixture {};
+
+// A named job saves to its own file without a dialog and drops the autosave.
+TEST_F(MainFormSaveTest, SaveJobWritesTheJobsOwnFile) {
+    const auto job = makeStoppedJob("own.swj");
+    const auto before = std::filesystem::last_write_time(job);
+    App::TMainForm& f = form();
+    f.OpenRecentJob(QString::fromStdString(job.string()));
+    ASSERT_EQ(f.run().JobFileName(), job.string());
+    { std::ofstream(dataPath("autosaved.swj")) << "stale"; }
+    std::filesystem::last_write_time(job, before - std::chrono::hours(1));
+    f.actions().saveJob->trigger();
+    EXPECT_TRUE(prompter.fileDialogs.empty()) << "no dialog for a named job";
+    EXPECT_GT(std::filesystem::last_write_time(job), before - std::chrono::hours(1));
+    EXPECT_FALSE(std::filesystem::exists(dataPath("autosaved.swj")));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Ornitrax - [own.swj]     "));
+    EXPECT_TRUE(prompter.errors().isEmpty()) << prompter.errors().join('|').toStdString();
+}
+
+TEST_F(MainFormSaveTest, CtrlSSavesTheList) {
+    App::TMainForm& f = form();
+    f.show();
+    QApplication::setActiveWindow(&f);
+    f.run().setAddress("http://h.example/");
+    ASSERT_TRUE(f.run().PrepareNewSearch(false));
+    f.run().tables()->CloseTables();
+    ASSERT_TRUE(f.run().AddEmail("a@h.example"));
+    prompter.saveChoices.push_back(
+        App::SaveChoice{QString::fromStdString(scratch("keys.txt").string()), 2});
+    QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(DbfTest::readFile(scratch("keys.txt").string()), "a@h.example\r\n");
 }
 
 }  // namespace
