@@ -299,6 +299,9 @@ void TMainForm::buildCentralArea() {
     m_lvUrls->header()->setStretchLastSection(false);
     for (int c = 0; c < VisitedPagesModel::ColumnCount; ++c)
         m_lvUrls->header()->resizeSection(c, scaled(this, kColumnWidths[c]));
+    // The URL takes whatever the figures leave when the window grows.
+    m_lvUrls->header()->setSectionResizeMode(VisitedPagesModel::UrlColumn, QHeaderView::Stretch);
+    m_lvUrls->header()->setMinimumSectionSize(scaled(this, 30));
     connect(m_lvUrls, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         m_actions.popupMenu->popup(m_lvUrls->viewport()->mapToGlobal(at));
     });

@@ -127,6 +127,7 @@ void TMainForm::updateControls(bool running) {
     m_model->flush();
     m_mmEmails->setCoalescing(running);
     showPanels();
+    refreshTitle();  // a new search has replaced the job
     UpdateControls();
     if (changed)
         Q_EMIT runningChanged(running);

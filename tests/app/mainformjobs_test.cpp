@@ -255,3 +255,27 @@ TEST_F(MainFormSaveTest, CtrlSSavesTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+class MainFormNewSearchTest : public AppTest::MainFormFixture {};
+
+// A new search replaces the opened job: the title says so while it runs.
+TEST_F(MainFormNewSearchTest, NewSearchFromNamedJobRunsAsUnnamed) {
+    const auto job = makeStoppedJob("named.swj");
+    App::TMainForm& f = form();
+    f.OpenRecentJob(QString::fromStdString(job.string()));
+    ASSERT_EQ(f.windowTitle(), QStringLiteral("Ornitrax - [named.swj]     "));
+    typeAddress(QString::fromStdString(siteA.url("/b.html")));
+    QString titleWhileRunning;
+    QObject::connect(&f, &App::TMainForm::runningChanged, &f, [&](bool running) {
+        if (running)
+            titleWhileRunning = f.windowTitle();
+    });
+    prompter.saveChoices.push_back(std::nullopt);  // the list export at the end
+    startAndWait();
+    EXPECT_EQ(titleWhileRunning, QStringLiteral("Ornitrax - [Unnamed Job]     "));
+    EXPECT_TRUE(prompter.unexpected.isEmpty()) << prompter.unexpected.join('|').toStdString();
+}
+
+}  // namespace
