@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -202,6 +203,42 @@ TEST_F(MainFormTest, HelpOpensTheManual) {
     ASSERT_EQ(openedUrls.size(), 1);
     EXPECT_TRUE(openedUrls[0].endsWith(QStringLiteral("share/ornitrax/help/index.html")));
     EXPECT_TRUE(prompter.errors().isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+class MainFormScaleTest : public AppTest::MainFormFixture {};
+
+// Sizes follow the font: a font twice as large gives columns, panels and the window
+// about twice as large, so nothing is cut or crowded on a high-DPI screen.
+TEST_F(MainFormScaleTest, LargerFontKeepsProportions) {
+    struct Sizes {
+        int fontHeight;
+        int timeColumn;
+        int windowWidth;
+        int animationHeight;
+    };
+    auto measure = [this] {
+        App::TMainForm& f = form();
+        Sizes s{f.fontMetrics().height(), f.visitedView()->header()->sectionSize(1), f.width(),
+                f.animation()->height()};
+        dropForm();
+        return s;
+    };
+    const QFont normal = QApplication::font();
+    const Sizes small = measure();
+    QFont large = normal;
+    large.setPointSizeF(normal.pointSizeF() * 2);
+    QApplication::setFont(large);
+    const Sizes big = measure();
+    QApplication::setFont(normal);
+    const double scale = double(big.fontHeight) / small.fontHeight;
+    ASSERT_GT(scale, 1.5);
+    EXPECT_NEAR(double(big.timeColumn) / small.timeColumn, scale, 0.15);
+    EXPECT_NEAR(double(big.windowWidth) / small.windowWidth, scale, 0.15);
+    EXPECT_NEAR(double(big.animationHeight) / small.animationHeight, scale, 0.15);
 }
 
 }  // namespace
