@@ -40,8 +40,8 @@ public:
     }
     bool confirm(const QString&, const QString&) override { return false; }
     App::Answer askYesNoCancel(const QString&, const QString&) override { return App::Answer::No; }
-    std::optional<QString> openFile(const App::FileDialogSpec&) override { return std::nullopt; }
-    std::optional<App::SaveChoice> saveFile(const App::FileDialogSpec&) override {
+    std::optional<QString> openFile(const App::FileDialogSetup&) override { return std::nullopt; }
+    std::optional<App::SaveChoice> saveFile(const App::FileDialogSetup&) override {
         if (listFile.isEmpty())
             return std::nullopt;
         return App::SaveChoice{listFile, 2};

@@ -67,20 +67,20 @@ Answer DialogPrompter::askYesNoCancel(const QString& caption, const QString& tex
 
 namespace {
 
-void prepare(QFileDialog& dialog, const FileDialogSpec& spec) {
-    if (!spec.title.isEmpty())
-        dialog.setWindowTitle(spec.title);
-    dialog.setDefaultSuffix(spec.defaultSuffix);
-    dialog.setNameFilters(qtNameFilters(spec.filter));
-    if (!spec.directory.isEmpty())
-        dialog.setDirectory(spec.directory);
+void prepare(QFileDialog& dialog, const FileDialogSetup& setup) {
+    if (!setup.title.isEmpty())
+        dialog.setWindowTitle(setup.title);
+    dialog.setDefaultSuffix(setup.defaultSuffix);
+    dialog.setNameFilters(qtNameFilters(setup.filter));
+    if (!setup.directory.isEmpty())
+        dialog.setDirectory(setup.directory);
 }
 
 }  // namespace
 
-std::optional<QString> DialogPrompter::openFile(const FileDialogSpec& spec) {
+std::optional<QString> DialogPrompter::openFile(const FileDialogSetup& setup) {
     QFileDialog dialog(m_parent);
-    prepare(dialog, spec);
+    prepare(dialog, setup);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -88,9 +88,9 @@ std::optional<QString> DialogPrompter::openFile(const FileDialogSpec& spec) {
     return dialog.selectedFiles().constFirst();
 }
 
-std::optional<SaveChoice> DialogPrompter::saveFile(const FileDialogSpec& spec) {
+std::optional<SaveChoice> DialogPrompter::saveFile(const FileDialogSetup& setup) {
     QFileDialog dialog(m_parent);
-    prepare(dialog, spec);
+    prepare(dialog, setup);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -19,8 +19,8 @@ public:
     void message(Engine::MessageKind kind, const QString& caption, const QString& text) override;
     bool confirm(const QString& caption, const QString& text) override;
     Answer askYesNoCancel(const QString& caption, const QString& text) override;
-    std::optional<QString> openFile(const FileDialogSpec& spec) override;
-    std::optional<SaveChoice> saveFile(const FileDialogSpec& spec) override;
+    std::optional<QString> openFile(const FileDialogSetup& setup) override;
+    std::optional<SaveChoice> saveFile(const FileDialogSetup& setup) override;
     int exec(QDialog& dialog) override;
 
 private:

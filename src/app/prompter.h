@@ -25,7 +25,7 @@ enum class Answer {
 };
 
 // What a file dialog shows.
-struct FileDialogSpec {
+struct FileDialogSetup {
     QString title;          // caption; empty: the toolkit's default ("Open", "Save As")
     QString defaultSuffix;  // added when the typed name has none
     QString filter;         // "Ornitrax Jobs (*.swj)|*.swj"
@@ -49,9 +49,9 @@ public:
     // Yes, No and Cancel buttons, question icon.
     virtual Answer askYesNoCancel(const QString& caption, const QString& text) = 0;
     // nullopt when the user cancelled.
-    virtual std::optional<QString> openFile(const FileDialogSpec& spec) = 0;
+    virtual std::optional<QString> openFile(const FileDialogSetup& setup) = 0;
     // Asks before replacing an existing file; nullopt when the user cancelled.
-    virtual std::optional<SaveChoice> saveFile(const FileDialogSpec& spec) = 0;
+    virtual std::optional<SaveChoice> saveFile(const FileDialogSetup& setup) = 0;
     // Runs a dialog modally and returns its result code (QDialog::Accepted, ...).
     virtual int exec(QDialog& dialog) = 0;
 };

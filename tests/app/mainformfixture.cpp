@@ -37,8 +37,8 @@ App::Answer FakePrompter::askYesNoCancel(const QString& caption, const QString& 
     return answer;
 }
 
-std::optional<QString> FakePrompter::openFile(const App::FileDialogSpec& spec) {
-    fileDialogs.push_back(spec);
+std::optional<QString> FakePrompter::openFile(const App::FileDialogSetup& setup) {
+    fileDialogs.push_back(setup);
     if (openAnswers.empty()) {
         unexpected << QStringLiteral("open dialog");
         return std::nullopt;
@@ -49,10 +49,10 @@ std::optional<QString> FakePrompter::openFile(const App::FileDialogSpec& spec) {
     return chosen ? std::optional<QString>(path) : std::nullopt;
 }
 
-std::optional<App::SaveChoice> FakePrompter::saveFile(const App::FileDialogSpec& spec) {
-    fileDialogs.push_back(spec);
+std::optional<App::SaveChoice> FakePrompter::saveFile(const App::FileDialogSetup& setup) {
+    fileDialogs.push_back(setup);
     if (saveChoices.empty()) {
-        unexpected << QStringLiteral("save dialog ") + spec.title;
+        unexpected << QStringLiteral("save dialog ") + setup.title;
         return std::nullopt;
     }
     const App::SaveChoice choice = saveChoices.front().value_or(App::SaveChoice{});

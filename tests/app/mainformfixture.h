@@ -48,8 +48,8 @@ public:
     void message(Engine::MessageKind kind, const QString& caption, const QString& text) override;
     bool confirm(const QString& caption, const QString& text) override;
     App::Answer askYesNoCancel(const QString& caption, const QString& text) override;
-    std::optional<QString> openFile(const App::FileDialogSpec& spec) override;
-    std::optional<App::SaveChoice> saveFile(const App::FileDialogSpec& spec) override;
+    std::optional<QString> openFile(const App::FileDialogSetup& setup) override;
+    std::optional<App::SaveChoice> saveFile(const App::FileDialogSetup& setup) override;
     int exec(QDialog& dialog) override;
 
     bool shown(const QString& text) const;  // a message box with this text appeared
@@ -61,7 +61,7 @@ public:
     std::deque<App::Answer> saveAnswers;                     // "Save Current Job"
     std::deque<std::optional<QString>> openAnswers;          // open dialogs
     std::deque<std::optional<App::SaveChoice>> saveChoices;  // save dialogs
-    std::vector<App::FileDialogSpec> fileDialogs;            // every file dialog shown
+    std::vector<App::FileDialogSetup> fileDialogs;           // every file dialog shown
     QStringList unexpected;                                  // questions nobody answered
     std::function<int(QDialog&)> onExec;                     // modal dialogs; default reject
     std::function<void(const Shown&)> onMessage;             // called as a box appears

@@ -100,9 +100,9 @@ TEST_F(MainFormJobsTest, SaveAsThenOpenFromRecentList) {
     EXPECT_TRUE(std::filesystem::exists(scratch("first.swj")));
     EXPECT_EQ(f.run().tables(), nullptr);
     ASSERT_EQ(f.recentJobs().entries(), QStringList({file}));
-    const App::FileDialogSpec& spec = prompter.fileDialogs.back();
-    EXPECT_EQ(spec.defaultSuffix, QStringLiteral("swj"));
-    EXPECT_EQ(spec.filter, QStringLiteral("Ornitrax Jobs (*.swj)|*.swj"));
+    const App::FileDialogSetup& setup = prompter.fileDialogs.back();
+    EXPECT_EQ(setup.defaultSuffix, QStringLiteral("swj"));
+    EXPECT_EQ(setup.filter, QStringLiteral("Ornitrax Jobs (*.swj)|*.swj"));
 
     // The recent entry sits after "S&top" in the File menu and opens the job.
     const QList<QAction*> items = f.actions().fileMenu->actions();
@@ -206,11 +206,11 @@ TEST_F(MainFormJobsTest, SaveListFilterDecidesFormat) {
         f.actions().saveAsBtn->trigger();
         EXPECT_EQ(DbfTest::readFile(scratch(c.name).string()), c.expected) << c.name;
     }
-    const App::FileDialogSpec& spec = prompter.fileDialogs.back();
-    EXPECT_EQ(spec.title, QStringLiteral("Save list as"));
-    EXPECT_EQ(spec.defaultSuffix, QStringLiteral("dbf"));
-    EXPECT_EQ(spec.filter, QStringLiteral("DBF list (*.dbf)|*.dbf|Text list (*.txt)|*.txt|Comma "
-                                          "Separated Variables (*.csv)|*.csv"));
+    const App::FileDialogSetup& setup = prompter.fileDialogs.back();
+    EXPECT_EQ(setup.title, QStringLiteral("Save list as"));
+    EXPECT_EQ(setup.defaultSuffix, QStringLiteral("dbf"));
+    EXPECT_EQ(setup.filter, QStringLiteral("DBF list (*.dbf)|*.dbf|Text list (*.txt)|*.txt|Comma "
+                                           "Separated Variables (*.csv)|*.csv"));
     // Cancel does nothing.
     prompter.saveChoices.push_back(std::nullopt);
     f.actions().saveList->trigger();
