@@ -43,9 +43,14 @@ void TMostRecentUsedList::load() {
     m_entries.clear();
     const QString group = mruGroup(m_registryKey);
     if (auto total = m_store.value(group, kTotal)) {
+        // A hand-edited "Total" larger than the values stored ends at the first gap.
         const int n = std::min(total->trimmed().toInt(), kMostEntriesRead);
-        for (int i = 0; i < n; ++i)
-            m_entries << m_store.value(group, QString::number(i)).value_or(QString());
+        for (int i = 0; i < n; ++i) {
+            const auto entry = m_store.value(group, QString::number(i));
+            if (!entry || entry->isEmpty())
+                break;
+            m_entries << *entry;
+        }
     }
     attach();
 }

@@ -5,7 +5,8 @@
 // window has three: recent jobs in the File menu, scripts to reopen and to rerun.
 //
 // Loading reads "Total" and then that many values; values from an earlier, longer list
-// may remain in the store, "Total" bounds what is read. The destructor saves. Without a
+// may remain in the store, "Total" bounds what is read. A damaged "Total" reads no
+// further than the first missing value. The destructor saves. Without a
 // menu, load() and add() throw std::logic_error("MenuToAttach have to be assigned
 // before"). Choosing an entry calls onSelectFilename and then moves it to the top.
 

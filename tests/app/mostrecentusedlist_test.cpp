@@ -57,6 +57,21 @@ TEST(MostRecentUsedList, StaleTotalBoundsWhatIsRead) {
     EXPECT_TRUE(menu.actions().front()->isSeparator());
 }
 
+TEST(MostRecentUsedList, DamagedTotalReadsOnlyWhatIsStored) {
+    for (const char* total : {"1000000000", "-4", "x", ""}) {
+        App::MemoryMruStore store;
+        store.setValue(QStringLiteral("MRU"), QStringLiteral("0"), QStringLiteral("/j/a.swj"));
+        store.setValue(QStringLiteral("MRU"), QStringLiteral("1"), QStringLiteral("/j/b.swj"));
+        store.setValue(QStringLiteral("MRU"), QStringLiteral("Total"), QString::fromLatin1(total));
+        QMenu menu;
+        App::TMostRecentUsedList list(store);
+        list.setMenuToAttach(&menu);
+        list.setRegistryKey(kKey);
+        const bool large = QByteArray(total).toInt() > 0;
+        EXPECT_EQ(list.entries().size(), large ? 2 : 0) << total;
+    }
+}
+
 TEST(MostRecentUsedList, SaveWritesPositionsThenTotalAndLeavesOlderValues) {
     App::MemoryMruStore store;
     store.setValue(QStringLiteral("Script/Open/MRU"), QStringLiteral("4"), QStringLiteral("old"));
