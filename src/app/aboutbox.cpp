@@ -1,15 +1,12 @@
 #include "aboutbox.h"
 
-#include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QIcon>
-#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "app/appresources.h"
 #include "app/systeminfo.h"
+#include "ui_aboutbox.h"
 
 namespace App {
 
@@ -18,60 +15,41 @@ QString memoryLine(std::uint64_t bytes, QChar separator) {
 }
 
 TAboutBox::TAboutBox(const QString& version, QWidget* parent)
-    : QDialog(parent),
-      m_title(new QLabel(QStringLiteral("Ornitrax"), this)),
-      m_version(new QLabel(QStringLiteral("Version %1").arg(version), this)),
-      m_os(new QLabel(currentOsLine(), this)),
-      m_memory(
-          new QLabel(memoryLine(physicalMemoryBytes(), QLocale().groupSeparator().front()), this)) {
+    : QDialog(parent), m_ui(std::make_unique<Ui::TAboutBox>()) {
     ensureResources();
+    m_ui->setupUi(this);
     setWindowTitle(QStringLiteral("About %1").arg(QStringLiteral("Ornitrax")));
-    QFont titleFont = m_title->font();
+    m_ui->lbTitle->setText(QStringLiteral("Ornitrax"));
+    QFont titleFont = m_ui->lbTitle->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 2);
     titleFont.setBold(true);
-    m_title->setFont(titleFont);
-
-    auto* image = new QLabel(this);
+    m_ui->lbTitle->setFont(titleFont);
+    m_ui->lbVersion->setText(QStringLiteral("Version %1").arg(version));
+    m_ui->lbNotice->setText(QString::fromUtf8(kMakerNotice));
+    m_ui->OS->setText(currentOsLine());
+    m_ui->PhysMem->setText(memoryLine(physicalMemoryBytes(), QLocale().groupSeparator().front()));
     const int side = fontMetrics().height() * 5;
-    image->setPixmap(QIcon(QStringLiteral(":/ornitrax/ornitrax.svg")).pixmap(side, side));
-    image->setAlignment(Qt::AlignTop);
-    auto* notice = new QLabel(QString::fromUtf8(kMakerNotice), this);
-
-    auto* text = new QVBoxLayout;
-    text->addWidget(m_title);
-    text->addWidget(m_version);
-    text->addWidget(notice);
-    text->addSpacing(fontMetrics().height());
-    text->addWidget(m_os);
-    text->addWidget(m_memory);
-    text->addStretch();
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(image);
-    top->addSpacing(fontMetrics().averageCharWidth() * 2);
-    top->addLayout(text, 1);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);  // OKButton
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(buttons);
+    m_ui->Image->setPixmap(QIcon(QStringLiteral(":/ornitrax/ornitrax.svg")).pixmap(side, side));
+    m_ui->OKButton->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    // The lines keep their height; the space below them takes what the picture adds.
+    for (QLabel* line : {m_ui->lbTitle, m_ui->lbVersion, m_ui->lbNotice, m_ui->OS, m_ui->PhysMem})
+        line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setMinimumWidth(fontMetrics().averageCharWidth() * 60);
 }
 
+TAboutBox::~TAboutBox() = default;
+
 QString TAboutBox::titleText() const {
-    return m_title->text();
+    return m_ui->lbTitle->text();
 }
 QString TAboutBox::versionText() const {
-    return m_version->text();
+    return m_ui->lbVersion->text();
 }
 QString TAboutBox::osText() const {
-    return m_os->text();
+    return m_ui->OS->text();
 }
 QString TAboutBox::memoryText() const {
-    return m_memory->text();
+    return m_ui->PhysMem->text();
 }
 
 }  // namespace App

@@ -1,10 +1,14 @@
 #pragma once
-// TAboutBox: the About box: the product's name and picture, its version, the maker's
-// notice, the operating-system line and the machine's memory.
+// TAboutBox: the About box (aboutbox.ui): the product's name and picture, its version,
+// the maker's notice, the operating-system line and the machine's memory.
 
 #include <QDialog>
+#include <cstdint>
+#include <memory>
 
-class QLabel;
+namespace Ui {
+class TAboutBox;
+}
 
 namespace App {
 
@@ -13,7 +17,8 @@ inline constexpr char kMakerNotice[] = "Copyright \u00a9 Zavrik. All rights rese
 class TAboutBox : public QDialog {
 public:
     // `version`: the four numbers of the program's version, "0.1.0.0".
-    TAboutBox(const QString& version, QWidget* parent = nullptr);
+    explicit TAboutBox(const QString& version, QWidget* parent = nullptr);
+    ~TAboutBox() override;
 
     QString titleText() const;
     QString versionText() const;
@@ -21,10 +26,7 @@ public:
     QString memoryText() const;
 
 private:
-    QLabel* m_title;    // lbTitle
-    QLabel* m_version;  // lbVersion
-    QLabel* m_os;       // OS
-    QLabel* m_memory;   // PhysMem
+    std::unique_ptr<Ui::TAboutBox> m_ui;  // lbTitle, lbVersion, OS, PhysMem, ...
 };
 
 // "Memory Available to Linux: " and the kilobytes.

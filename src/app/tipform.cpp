@@ -1,119 +1,75 @@
 #include "tipform.h"
 
-#include <QCheckBox>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
+#include <QIcon>
 #include <QRandomGenerator>
-#include <QVBoxLayout>
+
 #include "app/appresources.h"
+#include "ui_tipform.h"
 
 namespace App {
 
-TTipForm::TTipForm(QWidget* parent)
-    : QDialog(parent),
-      m_heading(new QLabel(this)),
-      m_help(new QLabel(this)),
-      m_text(new QLabel(this)),
-      m_notShow(new QCheckBox(this)),
-      m_ok(new QPushButton(this)),
-      m_next(new QPushButton(this)),
-      m_last(new QPushButton(this)),
-      m_tutorial(new QPushButton(this)),
-      m_tutorialLine(new QFrame(this)) {
+TTipForm::TTipForm(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<Ui::TTipForm>()) {
     ensureResources();
-    QFont headingFont = m_heading->font();
+    m_ui->setupUi(this);
+    QFont headingFont = m_ui->TipCaption->font();
     headingFont.setPointSizeF(headingFont.pointSizeF() * 1.6);
     headingFont.setBold(true);
-    m_heading->setFont(headingFont);
-    QFont helpFont = m_help->font();
+    m_ui->TipCaption->setFont(headingFont);
+    QFont helpFont = m_ui->TipHelp->font();
     helpFont.setBold(true);
-    m_help->setFont(helpFont);
-    m_text->setWordWrap(true);
-    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_text->setTextFormat(Qt::PlainText);
+    m_ui->TipHelp->setFont(helpFont);
 
     // The tip on an info-coloured panel, a bulb on its left.
-    auto* panel = new QFrame(this);
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
+    QPalette pal = m_ui->TipPanel->palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
     pal.setColor(QPalette::WindowText, pal.color(QPalette::ToolTipText));
-    panel->setPalette(pal);
-    auto* bulb = new QLabel(panel);
+    m_ui->TipPanel->setPalette(pal);
     const int bulbSize = fontMetrics().height() * 3;
-    bulb->setPixmap(QIcon(QStringLiteral(":/ornitrax/tip.svg")).pixmap(bulbSize, bulbSize));
-    bulb->setAlignment(Qt::AlignTop);
-    auto* textColumn = new QVBoxLayout;
-    textColumn->addWidget(m_help);
-    textColumn->addWidget(m_text, 1);
-    auto* panelLayout = new QHBoxLayout(panel);
-    panelLayout->addWidget(bulb);
-    panelLayout->addLayout(textColumn, 1);
+    m_ui->Bulb->setPixmap(QIcon(QStringLiteral(":/ornitrax/tip.svg")).pixmap(bulbSize, bulbSize));
+    m_ui->TipPanel->setMinimumSize(fontMetrics().averageCharWidth() * 48,
+                                   fontMetrics().height() * 8);
 
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_next);
-    buttons->addWidget(m_last);
-    m_tutorialLine->setFrameShape(QFrame::HLine);
-    m_tutorialLine->setFrameShadow(QFrame::Sunken);
-    buttons->addWidget(m_tutorialLine);
-    buttons->addWidget(m_tutorial);
-    buttons->addStretch();
-
-    auto* body = new QHBoxLayout;
-    body->addWidget(panel, 1);
-    body->addLayout(buttons);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_heading);
-    layout->addLayout(body, 1);
-    layout->addWidget(m_notShow);
-
-    m_ok->setDefault(true);
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_next, &QPushButton::clicked, this, [this] { showTip(m_current + 1); });
-    connect(m_last, &QPushButton::clicked, this, [this] { showTip(m_current - 1); });
-    connect(m_tutorial, &QPushButton::clicked, this, [this] {
+    connect(m_ui->Next, &QPushButton::clicked, this, [this] { showTip(m_current + 1); });
+    connect(m_ui->Last, &QPushButton::clicked, this, [this] { showTip(m_current - 1); });
+    connect(m_ui->btTutorial, &QPushButton::clicked, this, [this] {
         if (m_tutorialHandler)
             m_tutorialHandler();
     });
     setTutorialHandler({});
-    const int em = fontMetrics().averageCharWidth();
-    panel->setMinimumSize(em * 48, fontMetrics().height() * 8);
 }
 
+TTipForm::~TTipForm() = default;
+
 void TTipForm::setHeading(const QString& text) {
-    m_heading->setText(text);
+    m_ui->TipCaption->setText(text);
 }
 
 void TTipForm::setHelpText(const QString& text) {
-    m_help->setText(text);
+    m_ui->TipHelp->setText(text);
 }
 
 void TTipForm::setNotShowAtStart(bool on) {
-    m_notShow->setChecked(on);
+    m_ui->NotShowAtStart->setChecked(on);
 }
 
 bool TTipForm::notShowAtStart() const {
-    return m_notShow->isChecked();
+    return m_ui->NotShowAtStart->isChecked();
 }
 
 void TTipForm::setCaptions(const QString& ok, const QString& next, const QString& previous,
                            const QString& tutorial, const QString& dontShow) {
-    m_ok->setText(ok);
-    m_next->setText(next);
-    m_last->setText(previous);
-    m_tutorial->setText(tutorial);
-    m_notShow->setText(dontShow);
+    m_ui->Ok->setText(ok);
+    m_ui->Next->setText(next);
+    m_ui->Last->setText(previous);
+    m_ui->btTutorial->setText(tutorial);
+    m_ui->NotShowAtStart->setText(dontShow);
 }
 
 void TTipForm::setTutorialHandler(std::function<void()> handler) {
     m_tutorialHandler = std::move(handler);
     const bool shown = static_cast<bool>(m_tutorialHandler);
-    m_tutorial->setVisible(shown);
-    m_tutorialLine->setVisible(shown);
+    m_ui->btTutorial->setVisible(shown);
+    m_ui->TutorialLine->setVisible(shown);
 }
 
 void TTipForm::showTip(int index) {
@@ -121,11 +77,27 @@ void TTipForm::showTip(int index) {
         return;
     const int count = static_cast<int>(m_tips.size());
     m_current = ((index % count) + count) % count;
-    m_text->setText(m_tips[m_current]);
+    m_ui->TipText->setText(m_tips[m_current]);
 }
 
 QString TTipForm::tipText() const {
-    return m_text->text();
+    return m_ui->TipText->text();
+}
+
+QPushButton* TTipForm::nextButton() const {
+    return m_ui->Next;
+}
+QPushButton* TTipForm::previousButton() const {
+    return m_ui->Last;
+}
+QPushButton* TTipForm::okButton() const {
+    return m_ui->Ok;
+}
+QPushButton* TTipForm::tutorialButton() const {
+    return m_ui->btTutorial;
+}
+QCheckBox* TTipForm::notShowCheckBox() const {
+    return m_ui->NotShowAtStart;
 }
 
 void TTipForm::showEvent(QShowEvent* event) {
@@ -135,7 +107,7 @@ void TTipForm::showEvent(QShowEvent* event) {
     m_started = true;
     if (m_tips.isEmpty())
         m_tips << QString();
-    m_next->setEnabled(m_tips.size() > 1);
+    m_ui->Next->setEnabled(m_tips.size() > 1);
     showTip(static_cast<int>(QRandomGenerator::global()->bounded(m_tips.size())));
 }
 
