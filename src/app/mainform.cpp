@@ -29,6 +29,7 @@
 #include "app/visitedpagesmodel.h"
 #include "engine/crawlrun.h"
 #include "store/treg.h"
+#include "ui_mainform.h"
 
 namespace App {
 namespace {
@@ -52,12 +53,6 @@ constexpr int kColumnWidths[] = {218, 35, 46, 38, 61, 38};
 constexpr int kPanelWidths[] = {50, 120, 120, 150, 250};
 constexpr int kPanelRefreshMs = 100;
 
-const char* const kOptionPages[] = {
-    "Au&tosave...",    "&Auto-stop...",     "&Connection...",       "De&pth...",
-    "&Directories...", "&E-mail Fixing...", "E-mail &Selection...", "E&xpression...",
-    "&General...",     "Sc&reen...",        "&URL Selection...",
-};
-
 }  // namespace
 
 QString formatElapsedTime(std::int64_t milliseconds) {
@@ -71,9 +66,11 @@ QString formatElapsedTime(std::int64_t milliseconds) {
 TMainForm::TMainForm(MainFormServices services, QWidget* parent)
     : QMainWindow(parent),
       m_services(std::move(services)),
+      m_ui(std::make_unique<Ui::TMainForm>()),
       m_history(m_services.dataDir / Store::kUrlHistoryFile),
       m_version(QStringLiteral(ORNITRAX_FILE_VERSION)) {
     ensureResources();
+    m_ui->setupUi(this);
     setWindowIcon(icon("ornitrax"));
     m_history.load();
     try {
@@ -118,120 +115,87 @@ TMainForm::~TMainForm() {
     std::filesystem::remove(m_services.dataDir / "autosaved.swj", ec);
 }
 
+// The actions and menus come from mainform.ui; here they get their commands.
 void TMainForm::buildActions() {
+    Ui::TMainForm& ui = *m_ui;
     MainActions& a = m_actions;
-    auto make = [this](const QString& text, auto slot) {
-        auto* action = new QAction(text, this);
-        connect(action, &QAction::triggered, this, slot);
-        return action;
+    a = MainActions{
+        .newJob = ui.NewJob,
+        .openJob = ui.OpenJob,
+        .saveJob = ui.SaveJob,
+        .saveJobAs = ui.SaveJobAs,
+        .saveList = ui.SaveListAs,
+        .start = ui.Start,
+        .stop = ui.Stop,
+        .exit = ui.Exit,
+        .options = {ui.Autosave1, ui.Autostop1, ui.Connection1, ui.Depth1, ui.Directories1,
+                    ui.EmailFixing1, ui.EmailSelection1, ui.Expression1, ui.General1, ui.Screen1,
+                    ui.URLSelection1},
+        .scriptEdit = ui.Edit1,
+        .scriptOpen = ui.Open1,
+        .scriptRun = ui.Run1,
+        .scriptReopen = ui.Reopen1,
+        .scriptRerun = ui.Rerun1,
+        .contents = ui.Contents1,
+        .gettingStarted = ui.GettingStarted1,
+        .searchWizard = ui.SearchWizard1,
+        .tipOfTheDay = ui.Tipoftheday1,
+        .about = ui.About1,
+        .saveAsBtn = ui.SaveAsBtn,
+        .refreshBtn = ui.RefreshBtn,
+        .stopBtn = ui.StopBtn,
+        .helpBtn = ui.HelpBtn,
+        .openUrl = ui.OpenURL1,
+        .copyUrl = ui.Copy1,
+        .fileMenu = ui.File1,
+        .optionsMenu = ui.Options1,
+        .scriptMenu = ui.Script1,
+        .helpMenu = ui.Help1,
+        .popupMenu = new QMenu(this),
     };
-    a.newJob = make(QStringLiteral("&New job"), &TMainForm::NewJobCommand);
-    a.openJob = make(QStringLiteral("&Open job..."), &TMainForm::OpenJobCommand);
-    a.saveJob = make(QStringLiteral("&Save job"), &TMainForm::SaveJobCommand);
-    a.saveJobAs = make(QStringLiteral("S&ave job as..."), &TMainForm::SaveJobAsCommand);
-    a.saveList = make(QStringLiteral("&Save list as..."), &TMainForm::SaveListCommand);
-    a.saveList->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    a.start = make(QStringLiteral("&Start"), &TMainForm::StartCommand);
-    a.stop = make(QStringLiteral("S&top"), &TMainForm::StopCommand);
-    a.stop->setShortcut(QKeySequence(Qt::Key_Escape));
-    a.exit = make(QStringLiteral("E&xit"), &QWidget::close);
+    for (int i = 0; i < 11; ++i)
+        a.options[i]->setData(i + 1);  // the options dialog's page tag
+
+    auto on = [this](QAction* action, auto command) {
+        connect(action, &QAction::triggered, this, command);
+    };
+    on(a.newJob, &TMainForm::NewJobCommand);
+    on(a.openJob, &TMainForm::OpenJobCommand);
+    on(a.saveJob, &TMainForm::SaveJobCommand);
+    on(a.saveJobAs, &TMainForm::SaveJobAsCommand);
+    on(a.saveList, &TMainForm::SaveListCommand);
+    on(a.start, &TMainForm::StartCommand);
+    on(a.stop, &TMainForm::StopCommand);
+    on(a.exit, &QWidget::close);
+    on(a.contents, &TMainForm::ShowHelp);
+    on(a.tipOfTheDay, &TMainForm::ShowTips);
+    on(a.about, &TMainForm::ShowAbout);
+    on(a.saveAsBtn, &TMainForm::SaveListCommand);
+    on(a.refreshBtn, &TMainForm::StartCommand);
+    on(a.stopBtn, &TMainForm::StopCommand);
+    on(a.helpBtn, &TMainForm::ShowHelp);
+    on(a.openUrl, &TMainForm::openSelectedUrl);
+    on(a.copyUrl, &TMainForm::copySelectedUrl);
     // Esc and Ctrl+S work while the menus are disabled during a search, too.
     addAction(a.saveList);
     addAction(a.stop);
-
-    for (int i = 0; i < 11; ++i) {
-        a.options[i] = new QAction(QString::fromLatin1(kOptionPages[i]), this);
-        a.options[i]->setData(i + 1);  // the options dialog's page tag
-    }
-    a.scriptEdit = new QAction(QStringLiteral("&Edit..."), this);
-    a.scriptOpen = new QAction(QStringLiteral("&Open..."), this);
-    a.scriptRun = new QAction(QStringLiteral("&Run..."), this);
-
-    a.contents = make(QStringLiteral("&Contents..."), &TMainForm::ShowHelp);
-    a.gettingStarted = new QAction(QStringLiteral("&Getting Started..."), this);
-    a.searchWizard = new QAction(QStringLiteral("&Search Wizard..."), this);
-    a.tipOfTheDay = make(QStringLiteral("&Tip of the day..."), &TMainForm::ShowTips);
-    a.about = make(QStringLiteral("&About..."), &TMainForm::ShowAbout);
-
-    a.saveAsBtn = make(QStringLiteral("Save List"), &TMainForm::SaveListCommand);
-    a.saveAsBtn->setIcon(icon("save-list"));
-    a.saveAsBtn->setToolTip(QStringLiteral("Save List"));
-    a.refreshBtn = make(QStringLiteral("Start"), &TMainForm::StartCommand);
-    a.refreshBtn->setIcon(icon("start"));
-    a.refreshBtn->setToolTip(QStringLiteral("Refresh"));
-    a.stopBtn = make(QStringLiteral("Stop"), &TMainForm::StopCommand);
-    a.stopBtn->setIcon(icon("stop"));
-    a.stopBtn->setToolTip(QStringLiteral("Stop"));
-    a.stopBtn->setEnabled(false);
-    a.helpBtn = make(QStringLiteral("Help"), &TMainForm::ShowHelp);
-    a.helpBtn->setIcon(icon("help"));
-    a.helpBtn->setToolTip(QStringLiteral("Help"));
-
-    a.openUrl = make(QStringLiteral("&Open URL"), &TMainForm::openSelectedUrl);
-    a.copyUrl = make(QStringLiteral("&Copy"), &TMainForm::copySelectedUrl);
 }
 
+// The options dialog, the Search Wizard, Getting Started and the script editor come
+// later: their items are listed (disabled in the form), not yet reachable.
 void TMainForm::buildMenus() {
     MainActions& a = m_actions;
-    a.fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    a.fileMenu->addActions({a.newJob, a.openJob, a.saveJob, a.saveJobAs});
-    a.fileMenu->addSeparator();
-    a.fileMenu->addAction(a.saveList);
-    a.fileMenu->addSeparator();
-    a.fileMenu->addActions({a.start, a.stop});
-    // index 9: the recent jobs go here, before the separator above "E&xit"
-    a.fileMenu->addSeparator();
-    a.fileMenu->addAction(a.exit);
+    // File: index 9, after "S&top", is where the recent jobs go.
     connect(a.fileMenu, &QMenu::aboutToShow, this, &TMainForm::syncFileMenu);
-
-    // The options dialog comes later; its pages are listed, not yet reachable.
-    a.optionsMenu = menuBar()->addMenu(QStringLiteral("&Options"));
-    for (QAction* page : a.options) {
-        page->setEnabled(false);
-        a.optionsMenu->addAction(page);
-    }
-
-    // Scripts come with the script editor; until then their commands are shown disabled.
-    a.scriptMenu = menuBar()->addMenu(QStringLiteral("&Script"));
-    a.scriptMenu->addAction(a.scriptEdit);
-    a.scriptMenu->addAction(a.scriptOpen);
-    a.scriptReopen = a.scriptMenu->addMenu(QStringLiteral("Reo&pen"));
-    a.scriptMenu->addAction(a.scriptRun);
-    a.scriptRerun = a.scriptMenu->addMenu(QStringLiteral("Rer&un"));
     connect(a.scriptMenu, &QMenu::aboutToShow, this, &TMainForm::syncScriptMenu);
-
-    a.helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
-    a.helpMenu->addAction(a.contents);
-    a.helpMenu->addSeparator();
-    a.helpMenu->addAction(a.gettingStarted);
-    a.helpMenu->addAction(a.searchWizard);
-    a.helpMenu->addAction(a.tipOfTheDay);
-    a.helpMenu->addSeparator();
-    a.helpMenu->addAction(a.about);
-    a.gettingStarted->setEnabled(false);
-    a.searchWizard->setEnabled(false);
-
-    a.popupMenu = new QMenu(this);
     a.popupMenu->addAction(a.openUrl);
     a.popupMenu->addAction(a.copyUrl);
     connect(a.popupMenu, &QMenu::aboutToShow, this, &TMainForm::syncPopupMenu);
 }
 
 void TMainForm::buildToolBar() {
-    m_toolBar = addToolBar(QStringLiteral("Toolbar"));
-    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar->setMovable(false);
-    m_toolBar->setFloatable(false);
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar = m_ui->ToolBar1;
     m_toolBar->setIconSize(QSize(scaled(this, 24), scaled(this, 24)));
-    m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
-    m_toolBar->addAction(m_actions.saveAsBtn);
-    m_toolBar->addSeparator();
-    m_toolBar->addAction(m_actions.refreshBtn);
-    m_toolBar->addAction(m_actions.stopBtn);
-    m_toolBar->addSeparator();
-    m_toolBar->addAction(m_actions.helpBtn);
-    m_toolBar->addSeparator();
     for (QAction* button :
          {m_actions.saveAsBtn, m_actions.refreshBtn, m_actions.stopBtn, m_actions.helpBtn}) {
         if (QWidget* w = m_toolBar->widgetForAction(button))
@@ -268,33 +232,15 @@ void TMainForm::buildToolBar() {
 }
 
 void TMainForm::buildCentralArea() {
-    m_splitter2 = new QSplitter(Qt::Horizontal, this);
-    m_splitter2->setObjectName(QStringLiteral("Splitter2"));
-    m_splitter2->setChildrenCollapsible(false);
-
-    auto* left = new QWidget(m_splitter2);
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->setSpacing(0);
-    auto* header = new QLabel(QStringLiteral(" Visited Pages"), left);  // visitedUrls
-    header->setFrameShape(QFrame::StyledPanel);
-    header->setFrameShadow(QFrame::Raised);
-    header->setMargin(scaled(this, 2));
-    leftLayout->addWidget(header);
+    m_splitter2 = m_ui->Splitter2;
+    m_lvUrls = m_ui->lvUrls;
+    m_panel1 = m_ui->Panel1;
+    m_mmEmails = m_ui->mmEmails;
+    m_ui->visitedUrls->setMargin(scaled(this, 2));
 
     m_model = new VisitedPagesModel(this);
-    m_lvUrls = new QTreeView(left);
-    m_lvUrls->setObjectName(QStringLiteral("lvUrls"));
     m_lvUrls->setModel(m_model);
-    m_lvUrls->setRootIsDecorated(false);
-    m_lvUrls->setItemsExpandable(false);
-    m_lvUrls->setUniformRowHeights(true);  // fast with tens of thousands of rows
-    m_lvUrls->setSortingEnabled(false);
-    m_lvUrls->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_lvUrls->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_lvUrls->setSelectionMode(QAbstractItemView::SingleSelection);
     m_lvUrls->setIconSize(QSize(scaled(this, 16), scaled(this, 16)));
-    m_lvUrls->setContextMenuPolicy(Qt::CustomContextMenu);
     m_lvUrls->header()->setSectionsMovable(false);
     m_lvUrls->header()->setStretchLastSection(false);
     for (int c = 0; c < VisitedPagesModel::ColumnCount; ++c)
@@ -306,22 +252,10 @@ void TMainForm::buildCentralArea() {
         m_actions.popupMenu->popup(m_lvUrls->viewport()->mapToGlobal(at));
     });
     connect(m_lvUrls, &QAbstractItemView::doubleClicked, this, &TMainForm::openSelectedUrl);
-    leftLayout->addWidget(m_lvUrls, 1);
 
-    m_panel1 = new QWidget(m_splitter2);
-    m_panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* rightLayout = new QVBoxLayout(m_panel1);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    m_mmEmails = new EmailListBox(m_panel1);
-    m_mmEmails->setObjectName(QStringLiteral("mmEmails"));
-    rightLayout->addWidget(m_mmEmails);
-
-    m_splitter2->addWidget(left);
-    m_splitter2->addWidget(m_panel1);
     m_splitter2->setStretchFactor(0, 1);
     m_splitter2->setStretchFactor(1, 0);
     m_splitter2->setSizes({scaled(this, 660 - 199), scaled(this, 199)});
-    setCentralWidget(m_splitter2);
 }
 
 void TMainForm::buildStatusBar() {
@@ -335,11 +269,19 @@ void TMainForm::buildStatusBar() {
         m_panels[i] = new QLabel(bar);
         m_panels[i]->setFrameShape(QFrame::StyledPanel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
-        // The elapsed time must fit whatever the font's digits are like.
-        const int text = i == 0 ? fontMetrics().horizontalAdvance(QStringLiteral("000:00:00")) : 0;
-        m_panels[i]->setMinimumWidth(std::max(scaled(this, kPanelWidths[i]), text));
         if (i == 0)
             m_panels[i]->setAlignment(Qt::AlignCenter);
+        // A long address or count must not widen the window: the first four panels have
+        // their widths (the elapsed time always fits), the last one takes what is left,
+        // whatever its text.
+        if (i < 4) {
+            const int text =
+                i == 0 ? fontMetrics().horizontalAdvance(QStringLiteral("000:00:00")) : 0;
+            m_panels[i]->setFixedWidth(std::max(scaled(this, kPanelWidths[i]), text));
+        } else {
+            m_panels[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            m_panels[i]->setMinimumWidth(scaled(this, 40));
+        }
         bar->addWidget(m_panels[i], i == 4 ? 1 : 0);
     }
 }

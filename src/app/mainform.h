@@ -37,6 +37,9 @@ class QTimer;
 class QTreeView;
 class QUrl;
 
+namespace Ui {
+class TMainForm;
+}
 namespace Engine {
 class Clock;
 class CrawlRun;
@@ -235,6 +238,7 @@ private:
     void showHistory(const QString& current);
 
     MainFormServices m_services;
+    std::unique_ptr<Ui::TMainForm> m_ui;  // the widgets of mainform.ui
     MainActions m_actions;
     Store::PatternLists m_lists;              // the five pattern lists
     UrlHistory m_history;                     // "mruurl.dat"

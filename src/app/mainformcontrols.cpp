@@ -129,6 +129,7 @@ void TMainForm::showPanels() {
         if (m_panels[i]->text() != m_panelTexts[i])
             m_panels[i]->setText(m_panelTexts[i]);
     }
+    m_panels[4]->setToolTip(m_panelTexts[4]);  // the whole address when the panel cuts it
 }
 
 QString TMainForm::statusText(int panel) const {

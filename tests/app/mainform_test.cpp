@@ -159,6 +159,18 @@ TEST_F(MainFormTest, HistoryLoadedCappedAndWritten) {
               (std::vector<std::string>{"http://new.example/", "HTTP://A.EXAMPLE/x"}));
 }
 
+TEST_F(MainFormTest, LongStatusTextsDoNotWidenTheWindow) {
+    App::TMainForm& f = form();
+    const int width = f.width();  // as laid out: 660 at 96 dpi, scaled
+    f.show();
+    EXPECT_EQ(f.width(), width) << "the panels' widths add up to more than the window's";
+    f.showEmailCounts(123456789, std::string(50, 'x') + "@" + std::string(40, 'y') + ".example");
+    f.showUrlCounts(987654321, 987654321);
+    QApplication::processEvents();  // a grown minimum would resize the window here
+    EXPECT_EQ(f.width(), width);
+    EXPECT_LE(f.minimumSizeHint().width(), width);
+}
+
 TEST_F(MainFormTest, EmailListHiddenByScreenOption) {
     reg.riShowEmailList.setText("false");
     App::TMainForm& f = form();
