@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One entry point for building and checking Ornitrax.
-#   tools/dev.sh run [ARGS]     install what is missing, build, run the program
+#   tools/dev.sh run [ARGS]     install what is missing, build, start the window (the demo
+#                               in the terminal when there is no display)
 #   tools/dev.sh test           install what is missing, build, run every test
 #   tools/dev.sh sanitize       the same tests in an address + undefined-behaviour build
 #   tools/dev.sh fuzz [SECONDS] build the libFuzzer targets (clang), run each on its corpus
@@ -52,7 +53,7 @@ case "$cmd" in
     run)
         tools/install-deps.sh
         configure build
-        build build
+        build build ornitrax ornitrax-cli
         exec tools/run-program.sh "$@" ;;
     test)
         tools/install-deps.sh

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ ccache pkg-config
-    qt6-base-dev libqscintilla2-qt6-dev
+    qt6-base-dev qt6-svg-dev libqscintilla2-qt6-dev xvfb xauth
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     python3-dbf

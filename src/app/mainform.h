@@ -1,0 +1,279 @@
+#pragma once
+// TMainForm: the program's main window and the owner of its one search. It holds the
+// address box with its history, the toolbar, the list of visited pages, the list of the
+// latest e-mail addresses and the status bar; its menus reach the job commands, the
+// list export, the search and help. It owns the CrawlRun (the engine) and implements
+// CrawlOwner for it: the engine reports rows, counts and addresses through the owner
+// calls and asks its questions through them.
+//
+// Every question and message goes through the Prompter given in MainFormServices, so
+// tests can answer them. Command failures never reach the event loop: one handler shows
+// them in an error box titled "Ornitrax"; a cancelled question abandons the command
+// without a word.
+//
+// Lifetime: construct, show, then startUp() with the command line (recovery of the
+// autosave, or the job to resume). Closing asks to save an unsaved job; the destructor
+// writes the address history and deletes the autosave file.
+
+#include <QMainWindow>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/tips.h"
+#include "app/urlhistory.h"
+#include "engine/crawlowner.h"
+#include "store/listfiles.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolBar;
+class QTimer;
+class QTimer;
+class QTreeView;
+class QUrl;
+
+namespace Ui {
+class TMainForm;
+}
+namespace Engine {
+class Clock;
+class CrawlRun;
+}  // namespace Engine
+namespace Platform {
+class AddressSource;
+}
+namespace Store {
+class TReg;
+}
+
+namespace App {
+
+class EmailListBox;
+class MruStore;
+class ProgressWindow;
+class Prompter;
+class SearchAnimation;
+class TMostRecentUsedList;
+class VisitedPagesModel;
+
+// What the window works with; everything referred to must outlive it.
+struct MainFormServices {
+    Store::TReg& reg;                          // settings, read at each use
+    Prompter& prompter;                        // questions, messages, file dialogs
+    MruStore& mruStore;                        // the recently-used file lists
+    Platform::AddressSource& addresses;        // the local address check
+    std::filesystem::path dataDir;             // pattern files, "mruurl.dat", autosave
+    std::filesystem::path tempDir;             // job work directories
+    QString helpFile;                          // the manual's index.html
+    std::function<bool(const QUrl&)> openUrl;  // null: the desktop's default handler
+    Engine::Clock* clock = nullptr;            // null: the real clock
+};
+
+// The commands of the menus, the toolbar buttons and the list's popup menu.
+struct MainActions {
+    // File
+    QAction* newJob = nullptr;
+    QAction* openJob = nullptr;
+    QAction* saveJob = nullptr;
+    QAction* saveJobAs = nullptr;
+    QAction* saveList = nullptr;  // Ctrl+S
+    QAction* start = nullptr;
+    QAction* stop = nullptr;  // Esc
+    QAction* exit = nullptr;
+    // Options: the pages of the options dialog, tags 1 to 11
+    std::array<QAction*, 11> options{};
+    // Script
+    QAction* scriptEdit = nullptr;
+    QAction* scriptOpen = nullptr;
+    QAction* scriptRun = nullptr;
+    QMenu* scriptReopen = nullptr;
+    QMenu* scriptRerun = nullptr;
+    // Help
+    QAction* contents = nullptr;
+    QAction* gettingStarted = nullptr;
+    QAction* searchWizard = nullptr;
+    QAction* tipOfTheDay = nullptr;
+    QAction* about = nullptr;
+    // Toolbar
+    QAction* saveAsBtn = nullptr;   // "Save List"
+    QAction* refreshBtn = nullptr;  // "Start"
+    QAction* stopBtn = nullptr;     // "Stop"
+    QAction* helpBtn = nullptr;     // "Help"
+    // The list's popup
+    QAction* openUrl = nullptr;
+    QAction* copyUrl = nullptr;
+    // The menus themselves
+    QMenu* fileMenu = nullptr;
+    QMenu* optionsMenu = nullptr;
+    QMenu* scriptMenu = nullptr;
+    QMenu* helpMenu = nullptr;
+    QMenu* popupMenu = nullptr;
+};
+
+class TMainForm : public QMainWindow, public Engine::CrawlOwner {
+    Q_OBJECT
+
+public:
+    static constexpr char kProduct[] = "Ornitrax";
+    static constexpr char kUnnamedJob[] = "Unnamed Job";
+    static constexpr char kRecoveredMarker[] = "(RECOVERED)";
+    static constexpr char kAutosaveQuestion[] =
+        "Ornitrax has detected a recoverable search.  Recover?";
+    static constexpr char kSaveJobCaption[] = "Save Current Job";
+    static constexpr char kSaveJobQuestion[] =
+        "Would you like to save the current job to resume later?";
+    static constexpr char kJobFilter[] = "Ornitrax Jobs (*.swj)|*.swj";
+    static constexpr char kListFilter[] =
+        "DBF list (*.dbf)|*.dbf|Text list (*.txt)|*.txt|Comma Separated Variables (*.csv)|*.csv";
+
+    explicit TMainForm(MainFormServices services, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The rest of start-up once the window is shown: recovery of "autosaved.swj", else
+    // the job file of the command line, opened and resumed. The resume is posted to the
+    // event loop, so the search runs in the shown window.
+    void startUp(const QString& jobFile);
+    // The tips dialog at start-up, when ShowTipOfTheDay says so.
+    void showTipsAtStartUp();
+
+    // The commands, as the menus run them. Failures are shown, never thrown.
+    void NewJobCommand();
+    void OpenJobCommand();
+    void SaveJobCommand();
+    void SaveJobAsCommand();
+    void SaveListCommand();
+    void StartCommand();
+    void StopCommand();
+    void OpenRecentJob(const QString& file);
+    void ShowTips();
+    void ShowAbout();
+    void ShowHelp();
+
+    // What tests and the automation side look at.
+    Engine::CrawlRun& run() { return *m_run; }
+    const MainActions& actions() const { return m_actions; }
+    VisitedPagesModel& visitedPages() { return *m_model; }
+    QTreeView* visitedView() const { return m_lvUrls; }
+    QComboBox* addressBox() const { return m_urls; }
+    EmailListBox* emailList() const { return m_mmEmails; }
+    QWidget* emailPanel() const { return m_panel1; }
+    SearchAnimation* animation() const { return m_animate; }
+    TMostRecentUsedList& recentJobs() { return *m_mru; }
+    QString statusText(int panel) const;
+    const std::vector<std::string>& addressHistory() const { return m_history.entries(); }
+    QString versionText() const { return m_version; }
+    // The title as "%s - [%s] %s    %s" makes it.
+    QString titleText() const;
+    // Applies the screen options: ShowEmailList shows or hides the e-mail list.
+    void ApplyScreenOptions();
+
+    // CrawlOwner.
+    void showMessage(Engine::MessageKind kind, const std::string& text) override;
+    bool confirm(const std::string& text) override;
+    int addRow(const std::string& entry, int level, int matchLevel) override;
+    void showRowProgress(int row, std::int64_t bytes, int percent) override;
+    void completeRow(int row, const Engine::RowOutcome& outcome) override;
+    void markRowUnfinished(int row) override;
+    void deleteRow(int row) override;
+    void clearRows() override;
+    void removeRequeuedRows(bool includeFailed) override;
+    void showUrlCounts(int visited, int pending) override;
+    void showElapsed(std::int64_t milliseconds) override;
+    void showEmailCounts(int emails, const std::string& lastEmail) override;
+    void emailFound(const std::string& address) override;
+    void clearEmails() override;
+    void startUrlAccepted(const std::string& url) override;
+    void updateControls(bool running) override;
+    void setEnabled(bool enabled) override;
+    bool querySaveJob() override;
+    void saveList() override;
+    void showProgress(const std::string& caption, int percent) override;
+
+Q_SIGNALS:
+    // RunState changed: a search started (true) or ended (false).
+    void runningChanged(bool running);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Construction (mainform.cpp).
+    void buildActions();
+    void buildMenus();
+    void buildToolBar();
+    void buildCentralArea();
+    void buildStatusBar();
+    void buildRecentLists();
+    void setupTips();
+    void syncFileMenu();
+    void syncScriptMenu();
+    void syncPopupMenu();
+    void UpdateControls();
+    void refreshStartEnabled();
+    void setSaveListEnabled(bool on);
+    void addressEdited();
+    void refreshTitle();
+    void resetStatusPanels();
+    void setPanel(int panel, const QString& text);
+    void showPanels();
+
+    // Commands (mainformcommands.cpp).
+    void guarded(const std::function<void()>& command);
+    bool QuerySaveJob();
+    bool saveJob();
+    bool saveJobAs();
+    bool OpenJob(const QString& file);
+    void afterJobReset();
+    void openSelectedUrl();
+    void copySelectedUrl();
+    int selectedRow() const;
+
+    // The address box (mainformowner.cpp).
+    void showHistory(const QString& current);
+
+    MainFormServices m_services;
+    std::unique_ptr<Ui::TMainForm> m_ui;  // the widgets of mainform.ui
+    MainActions m_actions;
+    Store::PatternLists m_lists;              // the five pattern lists
+    UrlHistory m_history;                     // "mruurl.dat"
+    std::unique_ptr<Engine::CrawlRun> m_run;  // the search and its job
+    TTips m_tips;                             // Tips
+    QString m_version;                        // "0.1.0.0"
+
+    QToolBar* m_toolBar = nullptr;         // ToolBar1
+    SearchAnimation* m_animate = nullptr;  // Animate
+    QComboBox* m_urls = nullptr;           // URLs, the address box
+    QTreeView* m_lvUrls = nullptr;         // lvUrls
+    VisitedPagesModel* m_model = nullptr;  // its rows
+    QSplitter* m_splitter2 = nullptr;      // Splitter2
+    QWidget* m_panel1 = nullptr;           // Panel1
+    EmailListBox* m_mmEmails = nullptr;    // mmEmails
+    std::array<QLabel*, 5> m_panels{};     // the status bar's panels
+    std::array<QString, 5> m_panelTexts;   // their texts, shown or about to be
+    QTimer* m_panelTimer = nullptr;        // coalesces their updates during a search
+    ProgressWindow* m_progress = nullptr;  // made on first use
+
+    std::unique_ptr<TMostRecentUsedList> m_mru;           // recent jobs
+    std::unique_ptr<TMostRecentUsedList> m_macroOpenMru;  // scripts to reopen
+    std::unique_ptr<TMostRecentUsedList> m_macroRunMru;   // scripts to rerun
+
+    bool m_running = false;            // as updateControls last said
+    bool m_emailListShown = false;     // the e-mail list as last applied
+    bool m_saveQuestionAsked = false;  // this command asked "Save Current Job" already
+    bool m_rebuildingRows = false;     // an opened job's rows are being listed
+    bool m_busyCursor = false;         // the running cursor is set
+    std::int64_t m_shownSecond = -1;   // the elapsed second panel 0 shows
+    int m_shownVisited = -1;           // panel 1's count
+    int m_shownPending = -1;           // panel 2's count
+};
+
+// Milliseconds as the status bar's first panel shows them: "HH:MM:SS".
+QString formatElapsedTime(std::int64_t milliseconds);
+
+}  // namespace App

@@ -1,0 +1,64 @@
+// The window's side of start-up (recovery, the command line, the tips) and of closing.
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+
+#include "app/mainform.h"
+#include "app/prompter.h"
+#include "engine/crawlrun.h"
+#include "store/treg.h"
+
+namespace App {
+
+void TMainForm::startUp(const QString& jobFile) {
+    guarded([this, jobFile] {
+        std::error_code ec;
+        if (std::filesystem::exists(m_run->autosaveFile(), ec) &&
+            m_services.prompter.confirm(QStringLiteral("Confirm"),
+                                        QString::fromLatin1(kAutosaveQuestion))) {
+            OpenJob(QString::fromStdString(m_run->autosaveFile().string()));
+            return;
+        }
+        if (jobFile.isEmpty()) {
+            m_run->ResetJob(false);
+            afterJobReset();
+            return;
+        }
+        try {
+            if (!QFileInfo::exists(jobFile))
+                throw Engine::CommandError("File not found \"" + jobFile.toStdString() + "\"");
+            // A job opened with StartJobImmeadiately on has resumed already: once is enough.
+            if (!OpenJob(jobFile))
+                m_run->ResumeSearch();
+        } catch (...) {
+            if (!m_run->running()) {
+                m_run->ResetJob(false);
+                afterJobReset();
+            }
+            throw;
+        }
+    });
+}
+
+void TMainForm::showTipsAtStartUp() {
+    if (m_services.reg.riShowTipOfTheDay.asBoolean())
+        ShowTips();
+}
+
+// The close command is off while a search runs; otherwise an unsaved job is offered
+// for saving first, and Cancel keeps the window open.
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (m_running) {
+        event->ignore();
+        return;
+    }
+    bool close = false;
+    guarded([this, &close] { close = QuerySaveJob(); });
+    if (close)
+        event->accept();
+    else
+        event->ignore();
+}
+
+}  // namespace App

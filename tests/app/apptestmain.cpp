@@ -1,0 +1,14 @@
+// The window tests need a QApplication before any widget; the offscreen platform unless
+// the caller chose one (the X11 run under Xvfb sets QT_QPA_PLATFORM=xcb).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,118 @@
+// Pictures of the window and its dialogs for a person to look at: written to
+// build/screenshots/*.png. They check only that something was drawn.
+
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QPixmap>
+#include <QSet>
+#include <QTreeView>
+
+#include "app/aboutbox.h"
+#include "app/dialogprompter.h"
+#include "app/emaillistbox.h"
+#include "app/tipform.h"
+#include "app/tips.h"
+#include "app/visitedpagesmodel.h"
+#include "engine/crawlrun.h"
+#include "mainformfixture.h"
+
+namespace {
+
+using AppTest::MainFormFixture;
+
+void save(QWidget& widget, const char* name) {
+    QDir().mkpath(QStringLiteral(ORNITRAX_SCREENSHOT_DIR));
+    const QPixmap shot = widget.grab();
+    ASSERT_FALSE(shot.isNull());
+    const QString file = QStringLiteral(ORNITRAX_SCREENSHOT_DIR "/") + QLatin1String(name);
+    ASSERT_TRUE(shot.save(file)) << file.toStdString();
+    // Not one flat colour: the widgets were painted.
+    const QImage image = shot.toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    }
+    EXPECT_GT(colours.size(), 8) << name;
+}
+
+class Screenshots : public MainFormFixture {};
+
+TEST_F(Screenshots, IdleWindow) {
+    App::TMainForm& f = form();
+    f.show();
+    save(f, "idle-window.png");
+}
+
+TEST_F(Screenshots, RunningCrawl) {
+    using TestSupport::Reply;
+    QByteArray index = "<html><body>";
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray page = "/page" + QByteArray::number(i) + ".html";
+        index += "<a href=\"" + page + "\">p</a> ";
+        if (i % 7 == 3)
+            siteA.on(page, Reply::status(404, "Not Found"));
+        else if (i % 5 == 4)
+            siteA.on(page, Reply::silence());
+        else
+            siteA.on(page, Reply::ok("<p>writer" + QByteArray::number(i) + "@site.example</p>" +
+                                     QByteArray(2000 + i * 97, ' ')));
+    }
+    siteA.on("/", Reply::ok(index + "</body></html>"));
+    App::TMainForm& f = form();
+    f.show();
+    typeAddress(QString::fromStdString(siteA.url("/")));
+    bool shot = false;
+    // Once enough rows and addresses are listed, take the picture and stop.
+    auto maybeShoot = [&] {
+        if (shot || f.visitedPages().rowCount() < 30 || f.emailList()->count() < 10)
+            return;
+        shot = true;
+        QMetaObject::invokeMethod(
+            &f,
+            [&] {
+                save(f, "running-crawl.png");
+                f.StopCommand();
+            },
+            Qt::QueuedConnection);
+    };
+    QObject::connect(&f.visitedPages(), &QAbstractItemModel::rowsInserted, &f, maybeShoot);
+    QObject::connect(f.emailList()->model(), &QAbstractItemModel::rowsInserted, &f, maybeShoot);
+    startAndWait();
+    EXPECT_TRUE(shot);
+}
+
+TEST_F(Screenshots, AboutBox) {
+    App::TAboutBox box(form().versionText());
+    box.show();
+    save(box, "about-box.png");
+}
+
+TEST_F(Screenshots, TipsDialog) {
+    App::TTips tips;
+    App::setUpOrnitraxTips(tips);
+    App::TTipForm dialog;
+    dialog.setWindowTitle(tips.Title);
+    dialog.setHeading(tips.TipWelcome);
+    dialog.setHelpText(tips.TipHelp);
+    dialog.setTips(tips.tips());
+    dialog.setCaptions(tips.CaptionOK, tips.CaptionNextTip, tips.CaptionPreviosTip,
+                       tips.CaptionTutorial, tips.CaptionDontShowTips);
+    dialog.show();
+    dialog.showTip(3);
+    save(dialog, "tips-dialog.png");
+}
+
+TEST_F(Screenshots, SaveListDialog) {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(QStringLiteral("Save list as"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(App::qtNameFilters(QString::fromLatin1(App::TMainForm::kListFilter)));
+    dialog.setDirectory(QString::fromStdString(scratchDir.path()));
+    dialog.show();
+    save(dialog, "save-list-dialog.png");
+}
+
+}  // namespace
