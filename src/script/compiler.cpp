@@ -442,12 +442,22 @@ private:
                     emit(Op::Pop);
                 return;
             default:
-                callWithArgs(e, r, {}, wantValue);
+                callWithArgs(e, r, e.args, wantValue);
         }
     }
 
+    // A name followed by "(": inside a Function its own name with arguments is a
+    // recursive call, not the result variable.
+    Resolved resolveCall(const std::string& name, int line = 0) {
+        Resolved r = resolve(name, false, line);
+        if (r.kind == NameKind::Local && m_proc && r.index == m_proc->resultSlot) {
+            return Resolved{NameKind::Procedure, m_program.findProcedure(name), Type::Empty};
+        }
+        return r;
+    }
+
     void compileCall(const Expr& e, bool wantValue) {
-        Resolved r = resolve(e.name, false, e.line);
+        Resolved r = resolveCall(e.name, e.line);
         if (r.kind == NameKind::None) {
             error(e.line, "Sub or Function not defined");
             return;
@@ -540,7 +550,7 @@ private:
             emit(Op::Peek, 0, distance);
             store(r);
         } else if (arg.kind == ExprKind::Call) {
-            Resolved r = resolve(arg.name, false);
+            Resolved r = resolveCall(arg.name);
             if (r.kind != NameKind::Local && r.kind != NameKind::Global)
                 return;
             if (!isPure(arg))
@@ -569,7 +579,7 @@ private:
             case ExprKind::Binary:
                 return isPure(*e.object) && isPure(*e.right);
             case ExprKind::Call: {
-                Resolved r = resolve(e.name, false);
+                Resolved r = resolveCall(e.name);
                 if (r.kind != NameKind::Local && r.kind != NameKind::Global &&
                     r.kind != NameKind::Builtin)
                     return false;
@@ -1037,7 +1047,7 @@ private:
 
     void compileWith(const Stmt& s) {
         int slot = hiddenLocal();
-        compileExpr(*s.value);
+        compileObject(*s.value);
         emit(Op::StoreLocal, 0, slot);
         m_withSlots.push_back(slot);
         compileBlock(s.blocks[0]);
