@@ -97,7 +97,7 @@ ArrayBlock* Value::mutableArray() {
     copy->bounds = arr->bounds;
     copy->items = arr->items;
     copy->elementType = arr->elementType;
-    copy->fixedSize = false;
+    copy->fixedSize = arr->fixedSize;  // fixed belongs to the variable's declaration
     --arr->refs;
     m_u.p = copy;
     return copy;

@@ -74,7 +74,9 @@ TEST_P(Corpus, PrintsWhatItsCommentsExpect) {
     std::string source = readFile(path);
     Expectations want = expectationsOf(source);
     ScriptTest::RecordingHost host;
-    Script::Interpreter interp(host);
+    Script::VmLimits limits;
+    limits.stepLimit = 50'000'000;  // a corpus mistake ends as a failure, not a hang
+    Script::Interpreter interp(host, limits);
     std::string name = path.filename().string();
     bool compiled = interp.load(source, name);
     if (!want.compileErrors.empty()) {
@@ -92,6 +94,7 @@ TEST_P(Corpus, PrintsWhatItsCommentsExpect) {
     }
     ASSERT_TRUE(compiled) << (interp.errors().empty() ? "" : interp.errors()[0].full());
     Script::RunResult r = interp.runMain();
+    ASSERT_NE(r.status, Script::RunResult::Status::Stopped) << "ran into the step limit";
     if (want.error.empty()) {
         EXPECT_TRUE(r.ok()) << r.error.full();
     } else {
