@@ -300,6 +300,7 @@ private:
         advance();
         procHeader(p);
         expectStatementEnd();
+        OpenGuard open(*this, "sub");
         const char* closer = p.isFunction ? "function" : "sub";
         p.body = block();
         if (!(isWord("end") && isWordAt(1, closer))) {
@@ -313,6 +314,11 @@ private:
     }
 
     // ---- blocks and statements
+    // True at a word that closes a construct that is open (so "Next" outside any For is
+    // an error of its own statement instead of the end of the enclosing block).
+    bool isOpen(std::string_view construct) const {
+        return std::find(m_open.begin(), m_open.end(), construct) != m_open.end();
+    }
     bool atBlockEnd() const {
         if (atEnd())
             return true;
@@ -321,15 +327,36 @@ private:
         const std::string& w = cur().lower;
         if (w == "end") {
             const Token& n = ahead();
-            return n.kind == TokenKind::Word &&
-                   (n.lower == "if" || n.lower == "select" || n.lower == "with" ||
-                    n.lower == "sub" || n.lower == "function");
+            return n.kind == TokenKind::Word && ((n.lower == "if" && isOpen("if")) ||
+                                                 (n.lower == "select" && isOpen("select")) ||
+                                                 (n.lower == "with" && isOpen("with")) ||
+                                                 n.lower == "sub" || n.lower == "function");
         }
-        return w == "else" || w == "elseif" || w == "loop" || w == "next" || w == "wend" ||
-               w == "case" || w == "endif" || ((w == "sub" || w == "function") && m_depth <= 1) ||
-               ((w == "private" || w == "public") &&
+        if (w == "else" || w == "elseif" || w == "endif")
+            return isOpen("if");
+        if (w == "loop")
+            return isOpen("do");
+        if (w == "next")
+            return isOpen("for");
+        if (w == "wend")
+            return isOpen("while");
+        if (w == "case")
+            return isOpen("select");
+        // A new procedure ends a body whose "End Sub" is missing.
+        return w == "sub" || w == "function" ||
+               ((w == "private" || w == "public" || w == "static") &&
                 (isWordAt(1, "sub") || isWordAt(1, "function")));
     }
+    bool atStatementStart() const {
+        return m_pos == 0 || m_tokens[m_pos - 1].kind == TokenKind::EndOfStatement;
+    }
+    struct OpenGuard {
+        Parser& p;
+        OpenGuard(Parser& parser, const char* construct) : p(parser) {
+            p.m_open.push_back(construct);
+        }
+        ~OpenGuard() { p.m_open.pop_back(); }
+    };
 
     Block block() {
         DepthGuard guard(*this);
@@ -623,6 +650,7 @@ private:
         advance();
         s->conds.push_back(expression());
         expectWord("then");
+        OpenGuard open(*this, "if");
         if (!atStatementEnd() || (cur().kind == TokenKind::EndOfStatement && cur().colon)) {
             if (cur().kind == TokenKind::EndOfStatement)
                 advance();
@@ -718,6 +746,7 @@ private:
     StmtPtr selectStatement() {
         DepthGuard guard(*this);
         auto s = make(StmtKind::Select, cur().line);
+        OpenGuard open(*this, "select");
         advance();
         expectWord("case");
         s->value = expression();
@@ -780,6 +809,7 @@ private:
     StmtPtr forStatement() {
         DepthGuard guard(*this);
         int line = cur().line;
+        OpenGuard open(*this, "for");
         advance();
         StmtPtr s;
         if (acceptWord("each")) {
@@ -824,6 +854,7 @@ private:
     StmtPtr doStatement() {
         DepthGuard guard(*this);
         auto s = make(StmtKind::Do, cur().line);
+        OpenGuard open(*this, "do");
         advance();
         if (isWord("while") || isWord("until")) {
             s->until = isWord("until");
@@ -851,6 +882,7 @@ private:
     StmtPtr whileStatement() {
         DepthGuard guard(*this);
         auto s = make(StmtKind::Do, cur().line);
+        OpenGuard open(*this, "while");
         advance();
         s->value = expression();
         expectStatementEnd();
@@ -866,6 +898,7 @@ private:
     StmtPtr withStatement() {
         DepthGuard guard(*this);
         auto s = make(StmtKind::With, cur().line);
+        OpenGuard open(*this, "with");
         advance();
         s->value = expression();
         expectStatementEnd();
@@ -1157,6 +1190,7 @@ private:
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
     int m_depth = 0;
+    std::vector<std::string> m_open;  // constructs being parsed, innermost last
     std::vector<Diagnostic> m_errors;
 };
 

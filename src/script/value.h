@@ -154,6 +154,7 @@ public:
     }
     static Value str(std::string_view text);
     static Value str(std::string&& text);
+    static Value str(const char* text) { return str(std::string_view(text)); }
     static Value object(ObjectBlock* obj);  // takes one reference; null gives Nothing
     static Value nothing() { return object(nullptr); }
     static Value array(ArrayBlock* arr);  // takes one reference
