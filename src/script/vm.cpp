@@ -661,8 +661,17 @@ void Vm::execute() {
                     case Op::ForPrep: {
                         Value& limit = f->base[in.b];
                         Value& step = f->base[in.b + 1];
-                        limit = numericForLoop(limit);
-                        step = numericForLoop(step);
+                        try {
+                            limit = numericForLoop(limit);
+                            step = numericForLoop(step);
+                        } catch (const RuntimeError&) {
+                            // A Resume Next after this leaves a loop that ends at once.
+                            limit = Value::integer(0);
+                            step = Value::integer(1);
+                            if (in.a >= 0)
+                                f->base[in.a] = Value::integer(1);
+                            throw;
+                        }
                         if (in.a < 0)
                             break;  // general form: ForTest decides
                         Value& counter = f->base[in.a];
@@ -723,16 +732,25 @@ void Vm::execute() {
                     }
                     case Op::ForEachPrep: {
                         Value& coll = f->base[in.a];
-                        if (!coll.isArray()) {
-                            throw RuntimeError(coll.isObject() ? kErrNoSuchMember
-                                                               : kErrTypeMismatch);
-                        }
                         f->base[in.b] = Value::lng(0);
+                        if (!coll.isArray()) {
+                            // A Resume Next after this leaves a loop that ends at once.
+                            int number = coll.isObject() ? kErrNoSuchMember : kErrTypeMismatch;
+                            coll = Value::array(newArray({}, Type::Empty));
+                            throw RuntimeError(number);
+                        }
                         break;
                     }
                     case Op::ForEachNext: {
-                        const ArrayBlock* arr = f->base[in.a].asArray();
-                        int32_t pos = f->base[in.b].asInt();
+                        // Reached without its ForEachPrep (a GoTo or Resume Next into the
+                        // loop): VBA's "For loop not initialized".
+                        const Value& coll = f->base[in.a];
+                        const Value& position = f->base[in.b];
+                        if (!coll.isArray() || position.type() != Type::Long) {
+                            throw RuntimeError(kErrForNotInit);
+                        }
+                        const ArrayBlock* arr = coll.asArray();
+                        int32_t pos = position.asInt();
                         if (size_t(pos) >= arr->items.size()) {
                             pc = f->proc->code.data() + in.c;
                             break;
