@@ -1,5 +1,6 @@
 #include "script/interpreter.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "script/compiler.h"
@@ -37,9 +38,10 @@ bool Interpreter::load(std::string_view source, const std::string& fileName) {
     m_fileName = fileName;
     ParseResult parsed = parseModule(source);
     std::vector<Diagnostic> errors = std::move(parsed.errors);
-    Program program;
-    if (errors.empty())
-        program = compileModule(parsed.module, m_host.globalObject(), errors);
+    // The compiler also runs over what parsed, so the user sees every error at once.
+    Program program = compileModule(parsed.module, m_host.globalObject(), errors);
+    std::stable_sort(errors.begin(), errors.end(),
+                     [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
     if (!errors.empty()) {
         for (Diagnostic& d : errors) {
             d.file = fileName;

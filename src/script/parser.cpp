@@ -368,11 +368,14 @@ private:
                 b.push_back(statement());
             } catch (const CompileError& e) {
                 report(e.line(), e.what());
-                synchronize();
+                // Stay on a word that closes an open construct, so that one missing
+                // "End If" does not swallow the rest of the procedure.
+                if (!(atStatementStart() && atBlockEnd()))
+                    synchronize();
             } catch (const Abandon&) {
                 synchronize();
             }
-            if (m_pos == before)
+            if (m_pos == before && !atBlockEnd())
                 advance();
             skipEnds();
         }

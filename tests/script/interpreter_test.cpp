@@ -275,10 +275,10 @@ End Sub
     std::vector<std::string> got;
     for (const auto& d : interp->errors())
         got.push_back(d.full());
-    ASSERT_GE(got.size(), 2u) << ::testing::PrintToString(got);
-    EXPECT_EQ(got[0], "bad.SBS(6): Expected 'End If' but found 'End'");
-    EXPECT_NE(std::find(got.begin(), got.end(), "bad.SBS(10): 'Next' without 'For'"), got.end())
-        << ::testing::PrintToString(got);
+    EXPECT_EQ(got, (std::vector<std::string>{"bad.SBS(4): Variable not defined",
+                                             "bad.SBS(6): Expected 'End If' but found 'End'",
+                                             "bad.SBS(7): Duplicate definition of 'Main'",
+                                             "bad.SBS(10): 'Next' without 'For'"}));
     EXPECT_EQ(interp->runMain().status, RunResult::Status::Failed);
     EXPECT_TRUE(host.lines.empty());
 }
