@@ -29,6 +29,7 @@ enum class ExprKind : uint8_t {
     Not,         // Not left
     Paren,       // (left): a value, never written back
     Omitted,     // an argument left out: f(1, , 3)
+    Index,       // object(args) on a value that is not a name: Split(s)(0)
 };
 
 struct Expr {

@@ -23,6 +23,7 @@ enum class Op : uint8_t {
     StoreGlobal,
     LoadElem,     // a: slot; x: 1 global; b: index count. Stack: indices -> element
     StoreElem,    // a, x, b as LoadElem. Stack: value, indices
+    LoadIndex,    // b: index count. Stack: array value, indices -> element
     AppendLocal,  // a: slot. Stack: text; "s = s & text" on a string only this slot holds
     Pop,
     Peek,    // a: distance from the top (1 = top)

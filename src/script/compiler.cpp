@@ -415,6 +415,12 @@ private:
             case ExprKind::WithMember:
                 compileMember(e, Op::MemberGet);
                 return;
+            case ExprKind::Index:
+                compileExpr(*e.object);
+                for (const ExprPtr& arg : e.args)
+                    compileExpr(*arg);
+                emit(Op::LoadIndex, 0, 0, int(e.args.size()));
+                return;
         }
     }
 

@@ -1108,6 +1108,19 @@ private:
                 expectSymbol(")");
                 continue;
             }
+            if (isSymbol("(") && inExpression && !cur().spaceBefore && e->hasArgs) {
+                // An element of an array that a call returned: Split(s, ",")(1)
+                auto index = std::make_unique<Expr>();
+                index->kind = ExprKind::Index;
+                index->line = cur().line;
+                index->hasArgs = true;
+                advance();
+                argumentList(index->args, true);
+                expectSymbol(")");
+                index->object = std::move(e);
+                e = std::move(index);
+                continue;
+            }
             return e;
         }
     }

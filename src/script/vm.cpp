@@ -447,6 +447,13 @@ void Vm::execute() {
                         *m_sp++ = std::move(v);
                         break;
                     }
+                    case Op::LoadIndex: {
+                        Value* idx = m_sp - in.b;
+                        Value v = arrayElement(idx[-1], idx, in.b, false);
+                        popTo(idx - 1);
+                        *m_sp++ = std::move(v);
+                        break;
+                    }
                     case Op::StoreElem: {
                         Value* idx = m_sp - in.b;
                         Value& var = slot(in.x, in.a);
