@@ -43,6 +43,7 @@ struct Expr {
     ExprPtr right;   // Binary
     std::vector<ExprPtr> args;
     bool hasArgs = false;  // written with parentheses (even empty)
+    int depth = 1;         // height of the tree below, bounded by the parser
 };
 
 struct Bound {

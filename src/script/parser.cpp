@@ -581,8 +581,10 @@ private:
             paren->kind = ExprKind::Paren;
             paren->line = target->line;
             paren->object = std::move(target->args[0]);
+            finish(*paren);
             target->args[0] = std::move(paren);
         }
+        finish(*target);
         s->target = std::move(target);
         return s;
     }
@@ -922,7 +924,24 @@ private:
         e->op = op;
         e->object = std::move(left);
         e->right = std::move(right);
+        finish(*e);
         return e;
+    }
+
+    // Long operator or member chains build deep trees without recursing here; the
+    // compiler walks them recursively, so every node records its height and the height
+    // is bounded.
+    void finish(Expr& e) {
+        int below = 0;
+        if (e.object)
+            below = std::max(below, e.object->depth);
+        if (e.right)
+            below = std::max(below, e.right->depth);
+        for (const ExprPtr& a : e.args)
+            below = std::max(below, a->depth);
+        e.depth = below + 1;
+        if (e.depth > kMaxExpressionDepth)
+            fail("Expression too complex");
     }
 
     ExprPtr expression() {
@@ -967,6 +986,7 @@ private:
             e->line = cur().line;
             advance();
             e->object = notExpr();
+            finish(*e);
             return e;
         }
         return comparison();
@@ -1050,6 +1070,7 @@ private:
             e->kind = ExprKind::Negate;
             e->line = line;
             e->object = std::move(operand);
+            finish(*e);
             return e;
         }
         return power();
@@ -1066,6 +1087,7 @@ private:
                 neg->line = cur().line;
                 advance();
                 neg->object = postfix(true);
+                finish(*neg);
                 right = std::move(neg);
             } else {
                 right = postfix(true);
@@ -1092,6 +1114,7 @@ private:
                 m->spelled = cur().text;
                 m->name = advance().lower;
                 m->object = std::move(e);
+                finish(*m);
                 e = std::move(m);
                 continue;
             }
@@ -1106,6 +1129,7 @@ private:
                 if (!isSymbol(")"))
                     argumentList(e->args, true);
                 expectSymbol(")");
+                finish(*e);
                 continue;
             }
             if (isSymbol("(") && inExpression && !cur().spaceBefore && e->hasArgs) {
@@ -1118,6 +1142,7 @@ private:
                 argumentList(index->args, true);
                 expectSymbol(")");
                 index->object = std::move(e);
+                finish(*index);
                 e = std::move(index);
                 continue;
             }
@@ -1164,6 +1189,7 @@ private:
                     e->kind = ExprKind::Paren;
                     e->object = expression();
                     expectSymbol(")");
+                    finish(*e);
                     return e;
                 }
                 if (t.text == ".") {

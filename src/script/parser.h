@@ -14,6 +14,7 @@
 namespace Script {
 
 constexpr int kMaxNesting = 200;
+constexpr int kMaxExpressionDepth = 1000;
 
 struct ParseResult {
     Module module;

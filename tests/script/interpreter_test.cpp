@@ -319,3 +319,29 @@ TEST_F(InterpreterTest, ModuleVariablesLiveBetweenCallsAndEndEndsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InterpreterLimits, HugeExpressionsAreCompileErrorsNotStackOverflows) {
+    RecordingHost host;
+    Interpreter interp(host);
+    std::string chain = "Sub Main()\n    x = 1";
+    for (int i = 0; i < 200000; ++i)
+        chain += " + 1";
+    chain += "\n    y = a";
+    for (int i = 0; i < 200000; ++i)
+        chain += ".b";
+    chain += "\n    z = ";
+    for (int i = 0; i < 100000; ++i)
+        chain += "(";
+    chain += "\nEnd Sub\n";
+    EXPECT_FALSE(interp.load(chain, "deep.SBS"));
+    std::vector<std::string> got;
+    for (const auto& d : interp.errors())
+        got.push_back(d.full());
+    EXPECT_EQ(got, (std::vector<std::string>{"deep.SBS(2): Expression too complex",
+                                             "deep.SBS(3): Expression too complex",
+                                             "deep.SBS(4): Nesting too deep"}));
+}
+
+}  // namespace
