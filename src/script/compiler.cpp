@@ -400,8 +400,13 @@ private:
                 emit(Op::Not);
                 return;
             case ExprKind::Binary:
-                compileExpr(*e.object);
-                compileExpr(*e.right);
+                if (e.op == BinaryOp::Is) {
+                    compileObject(*e.object);
+                    compileObject(*e.right);
+                } else {
+                    compileExpr(*e.object);
+                    compileExpr(*e.right);
+                }
                 emit(Op::Binary, int(e.op), 0,
                      isWhole(staticType(*e.object)) && isWhole(staticType(*e.right)));
                 return;
@@ -777,13 +782,21 @@ private:
         }
     }
 
+    // The right side of "=": after Set it is an object, so Err stays the object.
+    void compileValue(const Expr& e, bool isSet) {
+        if (isSet)
+            compileObject(e);
+        else
+            compileExpr(e);
+    }
+
     void compileAssign(const Stmt& s, bool isSet) {
         const Expr& t = *s.target;
         switch (t.kind) {
             case ExprKind::Name: {
                 Resolved r = resolve(t.name, true, t.line);
                 if (r.kind == NameKind::Host) {
-                    compileExpr(*s.value);
+                    compileValue(*s.value, isSet);
                     if (isSet)
                         emit(Op::CheckObject);
                     emit(Op::HostPut, 0, r.index, 0);
@@ -798,7 +811,7 @@ private:
                     emit(Op::AppendLocal, int(r.type), r.index);
                     return;
                 }
-                compileExpr(*s.value);
+                compileValue(*s.value, isSet);
                 if (isSet)
                     emit(Op::CheckObject);
                 store(r);
@@ -817,7 +830,7 @@ private:
                     error(t.line, "Cannot assign to '" + t.spelled + "(...)'");
                     return;
                 }
-                compileExpr(*s.value);
+                compileValue(*s.value, isSet);
                 if (isSet)
                     emit(Op::CheckObject);
                 for (const ExprPtr& a : t.args)
