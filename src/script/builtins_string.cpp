@@ -154,7 +154,7 @@ Value fnLCase(Vm&, std::span<Value> a) {
         return Value::null();
     std::string s = toStr(a[0]);
     for (char& c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        c = char(lowerAnsi(static_cast<unsigned char>(c)));
     return text(std::move(s));
 }
 
@@ -163,7 +163,7 @@ Value fnUCase(Vm&, std::span<Value> a) {
         return Value::null();
     std::string s = toStr(a[0]);
     for (char& c : s)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
+        c = char(upperAnsi(static_cast<unsigned char>(c)));
     return text(std::move(s));
 }
 

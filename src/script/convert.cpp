@@ -83,6 +83,44 @@ const int64_t kEpochDays = daysFromCivil(1899, 12, 30);
 
 }  // namespace
 
+unsigned char lowerAnsi(unsigned char c) {
+    if (c >= 'A' && c <= 'Z')
+        return c + 32;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return c + 32;
+    switch (c) {
+        case 0x8A:
+            return 0x9A;
+        case 0x8C:
+            return 0x9C;
+        case 0x8E:
+            return 0x9E;
+        case 0x9F:
+            return 0xFF;
+        default:
+            return c;
+    }
+}
+
+unsigned char upperAnsi(unsigned char c) {
+    if (c >= 'a' && c <= 'z')
+        return c - 32;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return c - 32;
+    switch (c) {
+        case 0x9A:
+            return 0x8A;
+        case 0x9C:
+            return 0x8C;
+        case 0x9E:
+            return 0x8E;
+        case 0xFF:
+            return 0x9F;
+        default:
+            return c;
+    }
+}
+
 double roundHalfEven(double d) {
     double r = std::nearbyint(d);  // default rounding mode: to nearest, ties to even
     return r;

@@ -11,6 +11,10 @@
 
 namespace Script {
 
+// Letter case in Windows-1252: ASCII, the accented letters, Š Œ Ž Ÿ.
+unsigned char lowerAnsi(unsigned char c);
+unsigned char upperAnsi(unsigned char c);
+
 double toDouble(const Value& v);
 int32_t toLong(const Value& v);     // rounds half to even; error 6 outside 32 bits
 int16_t toInteger(const Value& v);  // rounds half to even; error 6 outside 16 bits

@@ -32,6 +32,11 @@ Diagnostic Interpreter::diagnostic(int line, int number, const std::string& text
 }
 
 bool Interpreter::load(std::string_view source, const std::string& fileName) {
+    if (running()) {
+        m_errors = {diagnostic(0, 0, "A script is running")};
+        return false;
+    }
+    ++m_generation;
     m_vm.reset();
     m_program.reset();
     m_errors.clear();
@@ -110,6 +115,7 @@ RunResult Interpreter::callIndex(int index, std::vector<Value>& args) {
 ProcedureRef Interpreter::procedure(std::string_view declaration) {
     ProcedureRef ref;
     ref.m_interpreter = this;
+    ref.m_generation = m_generation;
     ProcDecl decl;
     if (!m_program || !parseDeclaration(declaration, decl) || decl.isFunction)
         return ref;
@@ -123,8 +129,13 @@ ProcedureRef Interpreter::procedure(std::string_view declaration) {
     return ref;
 }
 
+bool ProcedureRef::Exists() const {
+    return m_interpreter && m_index >= 0 && m_interpreter->m_program &&
+           m_interpreter->m_generation == m_generation;
+}
+
 RunResult ProcedureRef::Call(std::vector<Value>& args) const {
-    if (!Exists() || !m_interpreter->m_program) {
+    if (!Exists()) {
         RunResult r;
         r.status = RunResult::Status::Failed;
         r.error.text = errorText(kErrNotDefined);

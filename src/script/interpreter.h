@@ -42,7 +42,7 @@ class Interpreter;
 class ProcedureRef {
 public:
     ProcedureRef() = default;
-    bool Exists() const { return m_interpreter && m_index >= 0; }
+    bool Exists() const;
     // `args` holds one value per parameter; ByRef ones get the script's final values.
     RunResult Call(std::vector<Value>& args) const;
 
@@ -50,6 +50,7 @@ private:
     friend class Interpreter;
     Interpreter* m_interpreter = nullptr;
     int m_index = -1;
+    uint64_t m_generation = 0;  // the load it was found in; a later load makes it absent
 };
 
 class Interpreter {
@@ -61,7 +62,7 @@ public:
 
     // Compiles `source` and prepares its module variables. False with errors() filled
     // when the text does not compile (or its module set-up fails); the previous script is
-    // dropped either way.
+    // dropped either way. Refused (false) while a call of the current script runs.
     bool load(std::string_view source, const std::string& fileName);
     bool loaded() const { return m_vm != nullptr; }
     const std::vector<Diagnostic>& errors() const { return m_errors; }
@@ -90,6 +91,7 @@ private:
     std::vector<Diagnostic> m_errors;
     std::unique_ptr<Program> m_program;
     std::unique_ptr<Vm> m_vm;
+    uint64_t m_generation = 0;  // counts loads
 };
 
 }  // namespace Script

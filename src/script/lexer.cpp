@@ -20,7 +20,7 @@ bool isWordChar(unsigned char c) {
 std::string lowerCase(std::string_view s) {
     std::string out(s);
     for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        c = char(lowerAnsi(static_cast<unsigned char>(c)));
     return out;
 }
 

@@ -161,7 +161,7 @@ Value bitwise(BinaryOp op, const Value& a, const Value& b) {
 }
 
 unsigned char foldCase(unsigned char c, bool text) {
-    return text ? static_cast<unsigned char>(std::tolower(c)) : c;
+    return text ? lowerAnsi(c) : c;
 }
 
 }  // namespace

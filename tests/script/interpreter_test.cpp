@@ -345,3 +345,30 @@ TEST(InterpreterLimits, HugeExpressionsAreCompileErrorsNotStackOverflows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InterpreterReload, AHookFoundBeforeALoadIsAbsentAfterIt) {
+    RecordingHost host;
+    Interpreter interp(host);
+    ASSERT_TRUE(interp.load("Sub OnDomain(ByVal Domain As String)\nEnd Sub\n", "a.SBS"));
+    auto hook = interp.procedure("Sub OnDomain (byval Domain as String)");
+    EXPECT_TRUE(hook.Exists());
+    ASSERT_TRUE(interp.load("Sub Other(x)\nEnd Sub\n", "b.SBS"));
+    EXPECT_FALSE(hook.Exists());
+    std::vector<Value> args = {Value::str("example.org")};
+    EXPECT_EQ(hook.Call(args).status, RunResult::Status::Failed);
+}
+
+TEST(InterpreterText, TextCompareFoldsWindows1252Letters) {
+    RecordingHost host;
+    Interpreter interp(host);
+    ASSERT_TRUE(
+        interp.load("Option Compare Text\nSub Main()\n    Debug.Print UCase(\"\xe9t\xe9\"); "
+                    "\"\xc9\" = \"\xe9\"; LCase(\"\x8a\")\nEnd Sub\n",
+                    "t.SBS"));
+    ASSERT_TRUE(interp.runMain().ok());
+    EXPECT_EQ(host.lines, std::vector<std::string>{"\xc9T\xc9True\x9a"});
+}
+
+}  // namespace
