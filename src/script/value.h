@@ -8,6 +8,7 @@
 // Heap blocks are charged to the MemoryBudget of the running script (see below), so one
 // run cannot take more than its cap; going over raises error 7 "Out of memory".
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace Script {
+
+static_assert(std::endian::native == std::endian::little,
+              "Value reads narrow members of its payload");
 
 enum class Type : uint8_t {
     Empty,
@@ -100,7 +104,7 @@ struct ObjectBlock : HeapBlock {
 
 class Value {
 public:
-    Value() noexcept : m_type(Type::Empty) { m_u.d = 0; }
+    Value() noexcept : m_type(Type::Empty) { m_u.bits = 0; }
     Value(const Value& other) noexcept : m_type(other.m_type), m_u(other.m_u) { retain(); }
     Value(Value&& other) noexcept : m_type(other.m_type), m_u(other.m_u) {
         other.m_type = Type::Empty;
@@ -127,21 +131,11 @@ public:
 
     static Value null() { return Value(Type::Null); }
     static Value missing() { return Value(Type::Missing); }
-    static Value boolean(bool b) {
-        Value v(Type::Boolean);
-        v.m_u.b = b;
-        return v;
-    }
-    static Value integer(int16_t i) {
-        Value v(Type::Integer);
-        v.m_u.i = i;
-        return v;
-    }
-    static Value lng(int32_t i) {
-        Value v(Type::Long);
-        v.m_u.i = i;
-        return v;
-    }
+    // The whole payload is written at once: a narrower write followed by the 8-byte copy
+    // of the value would stall the processor's store forwarding on every operation.
+    static Value boolean(bool b) { return Value(Type::Boolean, b ? 1 : 0); }
+    static Value integer(int16_t i) { return Value(Type::Integer, i); }
+    static Value lng(int32_t i) { return Value(Type::Long, i); }
     static Value dbl(double d) {
         Value v(Type::Double);
         v.m_u.d = d;
@@ -180,7 +174,8 @@ public:
     void appendToUniqueString(std::string_view text);
 
 private:
-    explicit Value(Type t) noexcept : m_type(t) { m_u.d = 0; }
+    explicit Value(Type t) noexcept : m_type(t) { m_u.bits = 0; }
+    Value(Type t, int64_t bits) noexcept : m_type(t) { m_u.bits = bits; }
     bool onHeap() const { return m_type >= Type::String && m_type <= Type::Array && m_u.p; }
     void retain() const noexcept {
         if (onHeap())
@@ -195,6 +190,7 @@ private:
     union {
         bool b;
         int32_t i;
+        int64_t bits;  // written whole; i and b read its low bytes (little-endian)
         double d;
         HeapBlock* p;
     } m_u;
