@@ -12,6 +12,7 @@
 #include "script/errors.h"
 #include "script/interpreter.h"
 #include "script/lexer.h"
+#include "script/procedureobject.h"
 
 namespace {
 
@@ -369,6 +370,39 @@ TEST(InterpreterText, TextCompareFoldsWindows1252Letters) {
                     "t.SBS"));
     ASSERT_TRUE(interp.runMain().ok());
     EXPECT_EQ(host.lines, std::vector<std::string>{"\xc9T\xc9True\x9a"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProcedureObjectTest, AnswersExistsAndCallByNameWithByRefResults) {
+    RecordingHost host;
+    Interpreter interp(host);
+    ASSERT_TRUE(
+        interp.load("Sub AddMailQuery(Mail As String, AddMail As Boolean)\n"
+                    "    If Mail = \"bad\" Then Err.Raise 1001, , \"refused\"\n"
+                    "    Mail = UCase(Mail): AddMail = False\nEnd Sub\n",
+                    "hooks.SBS"));
+    auto* proc = new Script::ProcedureObject(
+        interp.procedure("Sub AddMailQuery (Mail as String , AddMail as Boolean)"));
+    Value holder = Value::object(proc);
+    std::vector<Value> none;
+    EXPECT_TRUE(proc->invoke(proc->memberId("Exists"), Access::Get, none).asBool());
+
+    std::vector<Value> args = {Value::str("a@b.c"), Value::boolean(true)};
+    proc->invoke(proc->memberId("CALL"), Access::Call, args);
+    EXPECT_EQ(args[0].asString(), "A@B.C");
+    EXPECT_FALSE(args[1].asBool());
+
+    std::vector<Value> bad = {Value::str("bad"), Value::boolean(true)};
+    try {
+        proc->invoke(proc->memberId("Call"), Access::Call, bad);
+        FAIL() << "a raised error must reach the caller";
+    } catch (const Script::RuntimeError& e) {
+        EXPECT_EQ(e.number(), 1001);
+        EXPECT_EQ(e.description(), "hooks.SBS(2): refused");
+    }
 }
 
 }  // namespace
