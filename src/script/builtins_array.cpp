@@ -81,8 +81,7 @@ Value fnJoin(Vm&, std::span<Value> a) {
         if (i)
             out += delim;
         out += toStr(arr.items[i]);
-        if (out.size() > kMaxBlockBytes)
-            throw RuntimeError(kErrOutOfMemory);
+        MemoryBudget::ensureRoom(out.size());
     }
     return Value::str(std::move(out));
 }

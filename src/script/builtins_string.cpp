@@ -41,14 +41,18 @@ bool compareMode(Vm& vm, std::span<Value> a, size_t i) {
     return vm.compareText();
 }
 
+// Finds needle in hay from `from`; text mode folds the case of both first.
 size_t findText(const std::string& hay, const std::string& needle, size_t from, bool textMode) {
-    if (needle.size() > hay.size())
+    if (needle.size() > hay.size() || from > hay.size())
         return std::string::npos;
-    for (size_t i = from; i + needle.size() <= hay.size(); ++i) {
-        if (compareStrings(std::string_view(hay).substr(i, needle.size()), needle, textMode) == 0)
-            return i;
-    }
-    return std::string::npos;
+    if (!textMode)
+        return hay.find(needle, from);
+    std::string h(hay), n(needle);
+    for (char& c : h)
+        c = char(lowerAnsi(static_cast<unsigned char>(c)));
+    for (char& c : n)
+        c = char(lowerAnsi(static_cast<unsigned char>(c)));
+    return h.find(n, from);
 }
 
 Value fnLen(Vm&, std::span<Value> a) {
@@ -214,8 +218,7 @@ Value fnReplace(Vm& vm, std::span<Value> a) {
             break;
         out.append(s, pos, hit - pos);
         out += with;
-        if (out.size() > kMaxBlockBytes)
-            throw RuntimeError(kErrOutOfMemory);
+        MemoryBudget::ensureRoom(out.size());
         pos = hit + find.size();
         ++done;
     }
@@ -237,8 +240,7 @@ Value fnStrReverse(Vm&, std::span<Value> a) {
 
 Value repeated(int32_t count, char c) {
     size_t n = checkedCount(count);
-    if (n > kMaxBlockBytes)
-        throw RuntimeError(kErrOutOfMemory);
+    MemoryBudget::ensureRoom(n);
     return text(std::string(n, c));
 }
 
@@ -302,14 +304,34 @@ Value fnVal(Vm&, std::span<Value> a) {
             return Value::dbl(d);
         return Value::dbl(0);
     }
-    for (size_t len = digits.size(); len > 0; --len) {
-        double d;
-        char last = digits[len - 1];
-        if (!std::isdigit(static_cast<unsigned char>(last)) && last != '.')
-            continue;
-        if (parseNumber(digits.substr(0, len), d))
-            return Value::dbl(d);
+    // One forward pass over sign, digits, "." and an exponent that has digits.
+    size_t i = 0, end = 0;
+    if (i < digits.size() && (digits[i] == '+' || digits[i] == '-'))
+        ++i;
+    auto isDigit = [&](size_t k) {
+        return k < digits.size() && std::isdigit(static_cast<unsigned char>(digits[k]));
+    };
+    while (isDigit(i))
+        end = ++i;
+    if (i < digits.size() && digits[i] == '.') {
+        ++i;
+        while (isDigit(i))
+            end = ++i;
     }
+    if (end > 0 && i < digits.size() &&
+        (digits[i] == 'e' || digits[i] == 'E' || digits[i] == 'd' || digits[i] == 'D')) {
+        size_t k = i + 1;
+        if (k < digits.size() && (digits[k] == '+' || digits[k] == '-'))
+            ++k;
+        if (isDigit(k)) {
+            while (isDigit(k))
+                ++k;
+            end = k;
+        }
+    }
+    double d = 0;
+    if (end > 0 && parseNumber(digits.substr(0, end), d))
+        return Value::dbl(d);
     return Value::dbl(0);
 }
 

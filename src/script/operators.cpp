@@ -107,6 +107,9 @@ Value power(const Value& a, const Value& b) {
 Value concat(const Value& a, const Value& b) {
     if (a.isNull() && b.isNull())
         return Value::null();
+    size_t size =
+        (a.isString() ? a.asString().size() : 0) + (b.isString() ? b.asString().size() : 0);
+    MemoryBudget::ensureRoom(size);
     std::string s = a.isNull() ? std::string() : toStr(a);
     if (!b.isNull()) {
         if (b.isString())

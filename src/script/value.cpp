@@ -21,6 +21,13 @@ void MemoryBudget::setCurrent(MemoryBudget* budget) {
     t_budget = budget;
 }
 
+void MemoryBudget::ensureRoom(size_t bytes) {
+    if (bytes > kMaxBlockBytes)
+        throw RuntimeError(kErrOutOfMemory);
+    if (t_budget && (bytes > t_budget->m_cap || t_budget->m_used > t_budget->m_cap - bytes))
+        throw RuntimeError(kErrOutOfMemory);
+}
+
 HeapBlock::~HeapBlock() {
     if (charged && t_budget)
         t_budget->refund(charged);

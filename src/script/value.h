@@ -47,6 +47,9 @@ public:
     size_t used() const { return m_used; }
 
     static MemoryBudget* current();
+    // Throws RuntimeError(7) when `bytes` more would not fit the current budget; called
+    // before building a large string so that it is refused before it is allocated.
+    static void ensureRoom(size_t bytes);
     static void setCurrent(MemoryBudget* budget);
 
 private:
