@@ -4,7 +4,8 @@
 //
 // Stack discipline: between statements a frame's operand stack is empty; loop counters,
 // Select subjects and With objects live in hidden local slots, so a run-time error can
-// resume at any statement by cutting the stack back to the frame's locals.
+// resume at any statement by cutting the stack back to the frame's locals. Lines and
+// statement starts are tables beside the code, so running costs no instruction for them.
 
 #include <cstdint>
 #include <string>
@@ -43,7 +44,6 @@ enum class Op : uint8_t {
     MemberCall,   // as MemberGet
     DropArgs,     // a: argument count. Stack: args, result -> result
     Return,
-    Statement,    // a: line
     ForPrep,      // a: counter slot; b: limit slot (step in b+1); c: exit. Stack: empty
     ForNext,      // a, b as ForPrep; c: loop body start
     ForTest,      // b: limit slot. Stack: counter value -> Boolean "go on"
@@ -90,6 +90,13 @@ struct Procedure {
     Type returnType = Type::Empty;
     std::vector<Type> localTypes;  // every local slot, parameters first
     std::vector<Instr> code;
+    std::vector<int> lines;            // source line of each instruction
+    std::vector<int> statementStarts;  // ascending indices where statements begin
+    int lineAt(size_t index) const { return index < lines.size() ? lines[index] : line; }
+    // The start of the statement holding `index`, and of the one after it (the final
+    // Return when there is none).
+    int statementOf(int index) const;
+    int statementAfter(int index) const;
 };
 
 struct Program {

@@ -1,5 +1,6 @@
 #include "script/compiler.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -8,6 +9,16 @@
 #include "script/convert.h"
 
 namespace Script {
+
+int Procedure::statementOf(int index) const {
+    auto it = std::upper_bound(statementStarts.begin(), statementStarts.end(), index);
+    return it == statementStarts.begin() ? 0 : *(it - 1);
+}
+
+int Procedure::statementAfter(int index) const {
+    auto it = std::upper_bound(statementStarts.begin(), statementStarts.end(), index);
+    return it == statementStarts.end() ? int(code.size()) - 1 : *it;
+}
 
 int Program::findProcedure(const std::string& lowerName) const {
     for (size_t i = 0; i < procedures.size(); ++i) {
@@ -231,6 +242,7 @@ private:
         Procedure& p = m_program.procedures[index];
         m_proc = &p;
         m_decl = &d;
+        m_line = d.line;
         m_locals.clear();
         m_localConsts.clear();
         m_labels.clear();
@@ -255,7 +267,7 @@ private:
             m_locals[d.name] = VarInfo{p.resultSlot, d.returnType, false};
         }
         compileBlock(d.body);
-        emit(Op::Statement, 0, d.endLine);
+        statementMark(d.endLine);
         emit(Op::Return);
         for (const auto& [pc, label, line] : m_gotos) {
             auto it = m_labels.find(label);
@@ -283,6 +295,7 @@ private:
         in.b = b;
         in.c = c;
         m_proc->code.push_back(in);
+        m_proc->lines.push_back(m_line);
         return int(m_proc->code.size() - 1);
     }
     int here() const { return int(m_proc->code.size()); }
@@ -645,7 +658,12 @@ private:
             compileStatement(*s);
     }
 
-    void statementMark(int line) { emit(Op::Statement, 0, line); }
+    void statementMark(int line) {
+        m_line = line;
+        std::vector<int>& starts = m_proc->statementStarts;
+        if (starts.empty() || starts.back() != here())
+            starts.push_back(here());
+    }
 
     void compileStatement(const Stmt& s) {
         switch (s.kind) {
@@ -1156,6 +1174,7 @@ private:
 
     Procedure* m_proc = nullptr;
     const ProcDecl* m_decl = nullptr;
+    int m_line = 0;  // line of the statement being compiled
     bool m_inModuleInit = false;
     std::unordered_map<std::string, VarInfo> m_locals;
     std::unordered_map<std::string, int> m_localConsts;

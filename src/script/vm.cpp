@@ -93,7 +93,7 @@ void Vm::requestPause() {
 }
 
 int Vm::currentLine() const {
-    return m_frames.empty() ? 0 : m_frames.back().line;
+    return m_frames.empty() ? 0 : lineOf(m_frames.back());
 }
 
 Value Vm::call(int procedure, std::span<Value> args) {
@@ -179,7 +179,6 @@ void Vm::pushFrame(const Procedure& proc, Value* args, bool boundary) {
     f.proc = &proc;
     f.pc = proc.code.data();
     f.base = args;
-    f.line = proc.line;
     f.boundary = boundary;
     m_frames.push_back(f);
 }
@@ -188,13 +187,11 @@ Value& Vm::slot(bool global, int index) {
     return global ? m_globals[index] : m_frames.back().base[index];
 }
 
-const Instr* Vm::nextStatement(const Frame& f, const Instr* from) const {
-    const Instr* end = f.proc->code.data() + f.proc->code.size();
-    for (const Instr* p = from; p < end; ++p) {
-        if (p->op == Op::Statement)
-            return p;
-    }
-    return end - 1;  // the final Return
+int Vm::lineOf(const Frame& f) const {
+    const Instr* code = f.proc->code.data();
+    if (f.pc <= code)
+        return f.proc->line;
+    return f.proc->lineAt(size_t(f.pc - code - 1));
 }
 
 // A run-time error: find the innermost frame (of this call) with an active handler.
@@ -208,12 +205,14 @@ bool Vm::handleError(int number, const std::string& description, const std::stri
         while (m_frames.size() > i + 1)
             m_frames.pop_back();
         popTo(f.base + f.proc->localTypes.size());
+        const Instr* code = f.proc->code.data();
+        int failing = int(f.pc - code) - 1;  // the instruction that failed (or the call)
         if (f.onError == 1) {
-            f.pc = nextStatement(f, f.pc);
+            f.pc = code + f.proc->statementAfter(failing);
         } else {
             f.inHandler = true;
-            f.failedStatement = f.statement;
-            f.failedNext = nextStatement(f, f.pc);
+            f.failedStatement = code + f.proc->statementOf(failing);
+            f.failedNext = code + f.proc->statementAfter(failing);
             f.pc = f.handler;
         }
         return true;
@@ -551,8 +550,7 @@ void Vm::execute() {
                     case Op::Jump:
                         pc = f->proc->code.data() + in.a;
                         if (in.x && ++m_steps >= m_checkAt) {
-                            f->pc = pc;
-                            checkpoint();
+                            checkpoint();  // f->pc still names this back edge's line
                             f = &m_frames.back();
                         }
                         break;
@@ -566,8 +564,7 @@ void Vm::execute() {
                         if (truth == (in.op == Op::JumpIfTrue)) {
                             pc = f->proc->code.data() + in.a;
                             if (in.x && ++m_steps >= m_checkAt) {
-                                f->pc = pc;
-                                checkpoint();
+                                checkpoint();  // f->pc still names this back edge's line
                                 f = &m_frames.back();
                             }
                         }
@@ -578,6 +575,11 @@ void Vm::execute() {
                         pushFrame(p, m_sp - in.b, false);
                         f = &m_frames.back();
                         pc = f->pc;
+                        // Calls count as steps, so recursion without loops stays stoppable.
+                        if (++m_steps >= m_checkAt) {
+                            checkpoint();
+                            f = &m_frames.back();
+                        }
                         break;
                     }
                     case Op::CallBuiltin: {
@@ -657,14 +659,6 @@ void Vm::execute() {
                         pc = f->pc;
                         break;
                     }
-                    case Op::Statement:
-                        f->line = in.a;
-                        f->statement = &in;
-                        if (++m_steps >= m_checkAt) {
-                            checkpoint();
-                            f = &m_frames.back();
-                        }
-                        break;
                     case Op::ForPrep: {
                         Value& limit = f->base[in.b];
                         Value& step = f->base[in.b + 1];
@@ -724,8 +718,7 @@ void Vm::execute() {
                         if (goOn)
                             pc = f->proc->code.data() + in.c;
                         if (++m_steps >= m_checkAt) {
-                            f->pc = pc;
-                            checkpoint();
+                            checkpoint();  // f->pc still names this back edge's line
                             f = &m_frames.back();
                         }
                         break;

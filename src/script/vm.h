@@ -73,10 +73,8 @@ private:
     struct Frame {
         const Procedure* proc;
         const Instr* pc;
-        Value* base;  // first parameter
-        int line = 0;
-        const Instr* statement = nullptr;  // the current Statement instruction
-        uint8_t onError = 0;               // 0 off, 1 resume next, 2 go to handler
+        Value* base;          // first parameter
+        uint8_t onError = 0;  // 0 off, 1 resume next, 2 go to handler
         const Instr* handler = nullptr;
         bool inHandler = false;
         const Instr* failedStatement = nullptr;  // for Resume
@@ -89,7 +87,7 @@ private:
     void pushFrame(const Procedure& proc, Value* args, bool boundary);
     void popTo(Value* newTop);
     void checkpoint();
-    const Instr* nextStatement(const Frame& f, const Instr* from) const;
+    int lineOf(const Frame& f) const;
 
     Value& slot(bool global, int index);
     Value& arrayElement(Value& var, Value* indices, int count, bool forWrite);
