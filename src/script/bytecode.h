@@ -34,6 +34,8 @@ enum class Op : uint8_t {
     Jump,         // a: target
     JumpIfFalse,  // a: target; pops; Null counts as False
     JumpIfTrue,
+    CompareJump,  // x: comparison BinaryOp; a: target; c: 1 jump when true, 0 when not true;
+                  // b: 1 for a back edge. Stack: left, right -> (nothing)
     Call,         // a: procedure; b: argument count. Stack: args -> args, result
     CallBuiltin,  // a: builtin; b: argument count. Stack: args -> result
     HostGet,      // a: DispID; b: argument count. Stack: args -> args, result

@@ -299,6 +299,24 @@ private:
         return int(m_proc->code.size() - 1);
     }
     int here() const { return int(m_proc->code.size()); }
+
+    // A conditional jump; a comparison just before it becomes part of it, so the usual
+    // loop and If tests take one instruction instead of two.
+    int emitBranch(bool whenTrue, int target = 0, bool backEdge = false) {
+        std::vector<Instr>& code = m_proc->code;
+        if (!code.empty() && code.back().op == Op::Binary) {
+            BinaryOp op = BinaryOp(code.back().x);
+            if (op >= BinaryOp::Eq && op <= BinaryOp::Ge) {
+                Instr& in = code.back();
+                in.op = Op::CompareJump;
+                in.a = target;
+                in.b = backEdge;
+                in.c = whenTrue;
+                return int(code.size() - 1);
+            }
+        }
+        return emit(whenTrue ? Op::JumpIfTrue : Op::JumpIfFalse, backEdge, target);
+    }
     void patch(int pc, int target) { m_proc->code[pc].a = target; }
     void emitLoop(int target) { emit(Op::Jump, 1, target); }  // x=1: a back edge, counts a step
 
@@ -788,7 +806,7 @@ private:
                     // Allocated once, the first time the declaration runs.
                     emit(Op::LoadGlobal, 0, var.slot);
                     emit(Op::CallBuiltin, 0, findBuiltin("isarray"), 1);
-                    int skip = emit(Op::JumpIfTrue);
+                    int skip = emitBranch(true);
                     statementMark(d.line);
                     allocateArray(d, var);
                     patch(skip, here());
@@ -910,7 +928,7 @@ private:
                 if (i > 0)
                     statementMark(s.conds[i]->line);
                 compileExpr(*s.conds[i]);
-                int skip = emit(Op::JumpIfFalse);
+                int skip = emitBranch(false);
                 compileBlock(s.blocks[i]);
                 if (i + 1 < s.blocks.size())
                     toEnd.push_back(emit(Op::Jump));
@@ -935,7 +953,7 @@ private:
                 std::vector<int> toBody;
                 for (const CaseItem& item : s.cases[i]) {
                     caseTest(item, subject);
-                    toBody.push_back(emit(Op::JumpIfTrue));
+                    toBody.push_back(emitBranch(true));
                 }
                 next = emit(Op::Jump);
                 for (int pc : toBody)
@@ -1026,7 +1044,7 @@ private:
         int top = here();
         load(var);
         emit(Op::ForTest, 0, 0, limit);
-        int exit = emit(Op::JumpIfFalse);
+        int exit = emitBranch(false);
         compileBlock(s.blocks[0]);
         load(var);
         emit(Op::LoadLocal, 0, limit + 1);
@@ -1066,13 +1084,13 @@ private:
         int exit = -1;
         if (s.value && !s.testAtEnd) {
             compileExpr(*s.value);
-            exit = emit(s.until ? Op::JumpIfTrue : Op::JumpIfFalse);
+            exit = emitBranch(s.until);
         }
         compileBlock(s.blocks[0]);
         if (s.value && s.testAtEnd) {
             statementMark(s.value->line);
             compileExpr(*s.value);
-            int again = emit(s.until ? Op::JumpIfFalse : Op::JumpIfTrue, 1, top);
+            int again = emitBranch(!s.until, top, true);
             (void)again;
         } else {
             emitLoop(top);

@@ -570,6 +570,48 @@ void Vm::execute() {
                         }
                         break;
                     }
+                    case Op::CompareJump: {
+                        const Value& a = m_sp[-2];
+                        const Value& b = m_sp[-1];
+                        BinaryOp op = BinaryOp(in.x);
+                        bool truth;
+                        if (isWholeNumber(a) && isWholeNumber(b)) {
+                            int32_t x = a.asInt(), y = b.asInt();
+                            switch (op) {
+                                case BinaryOp::Eq:
+                                    truth = x == y;
+                                    break;
+                                case BinaryOp::Ne:
+                                    truth = x != y;
+                                    break;
+                                case BinaryOp::Lt:
+                                    truth = x < y;
+                                    break;
+                                case BinaryOp::Gt:
+                                    truth = x > y;
+                                    break;
+                                case BinaryOp::Le:
+                                    truth = x <= y;
+                                    break;
+                                default:
+                                    truth = x >= y;
+                                    break;
+                            }
+                        } else {
+                            Value r = binaryOp(op, a, b, text);
+                            truth = r.type() == Type::Boolean && r.asBool();  // Null: not true
+                        }
+                        *--m_sp = Value();
+                        *--m_sp = Value();
+                        if (truth == (in.c != 0)) {
+                            pc = f->proc->code.data() + in.a;
+                            if (in.b && ++m_steps >= m_checkAt) {
+                                checkpoint();  // f->pc still names this back edge's line
+                                f = &m_frames.back();
+                            }
+                        }
+                        break;
+                    }
                     case Op::Call: {
                         const Procedure& p = m_program.procedures[in.a];
                         pushFrame(p, m_sp - in.b, false);
