@@ -1,0 +1,27 @@
+#pragma once
+// A ScriptConsole that remembers what a script said, for the script host's tests.
+
+#include <string>
+#include <vector>
+
+#include "scripthost/scriptconsole.h"
+
+namespace ScriptHostTest {
+
+class RecordingConsole : public Scripting::ScriptConsole {
+public:
+    void print(const std::string& line) override { printed.push_back(line); }
+    int message(const std::string& prompt, int, const std::string&, int answer) override {
+        messages.push_back(prompt);
+        return answer;
+    }
+    void error(const std::string& text) override { errors.push_back(text); }
+    bool mayCloseText() override { return mayClose; }
+
+    std::vector<std::string> printed;   // Debug.Print lines
+    std::vector<std::string> messages;  // MsgBox prompts
+    std::vector<std::string> errors;    // load and run errors
+    bool mayClose = true;               // answer to mayCloseText
+};
+
+}  // namespace ScriptHostTest
