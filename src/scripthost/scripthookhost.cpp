@@ -89,7 +89,7 @@ bool ScriptHookHost::call(const Script::ProcedureRef& hook, std::vector<Value>& 
     if (result.status == Script::RunResult::Status::Failed)
         throw Engine::ScriptError(result.error.full());
     if (result.ended)
-        m_engine.setRun(false);  // End inside a hook ends the script; its answers count
+        m_engine.setRun(false);  // End inside a hook ends the script
     // A stopped hook wrote nothing back: its arguments are still the caller's values.
     return result.status == Script::RunResult::Status::Completed;
 }

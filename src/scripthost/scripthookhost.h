@@ -9,7 +9,8 @@
 // the caller's values stay as they were. Every failure of the script, including an
 // answer that does not convert (error 13 or 6), leaves as Engine::ScriptError carrying
 // "<file>(<line>): <text>"; the caller's values then stay as they were. A script that
-// runs End inside a hook ends its run (Run becomes false) once the hook has returned.
+// runs End inside a hook ends its run at once (Run becomes false); like any statement
+// after End, the write-back of that hook's answers does not happen.
 //
 // RestartScript gives a resumed job its script back: the engine's FileName is set (empty
 // first, so that the file is read again) and its Run made true, whose macroBegin event
