@@ -50,7 +50,8 @@ void ScriptedSearch::start(bool restart) {
             runSteps(restart);
         } catch (const Engine::CommandError& e) {
             m_lastError = e.what();
-            m_env.owner.showMessage(Engine::MessageKind::Error, m_lastError);
+            if (m_showFailures)
+                m_env.owner.showMessage(Engine::MessageKind::Error, m_lastError);
         }
     }
     emit searchEnded();

@@ -71,6 +71,9 @@ public:
     void endRunLater(int delayMs = 100);
     // Whether a search's end schedules endRunLater by itself (the window: yes).
     void setEndRunAfterSearch(bool end) { m_endRunAfterSearch = end; }
+    // Whether a failed command is shown through the owner (the window: yes; the command
+    // line prints lastError() itself).
+    void setShowFailures(bool show) { m_showFailures = show; }
 
 signals:
     void searchEnded();
@@ -84,6 +87,7 @@ private:
     bool m_starting = false;           // a search is being started and run
     bool m_aborted = false;            // OnStart said Abort
     bool m_endRunAfterSearch = false;  // schedule the end of the run after each search
+    bool m_showFailures = true;        // show a failed command's message
     std::string m_lastError;           // the last failed command's message
 };
 
