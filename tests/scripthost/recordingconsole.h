@@ -1,6 +1,7 @@
 #pragma once
 // A ScriptConsole that remembers what a script said, for the script host's tests.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,20 @@ public:
         messages.push_back(prompt);
         return answer;
     }
+    std::string input(const std::string& prompt, const std::string&,
+                      const std::string& defaultText) override {
+        inputs.push_back(prompt);
+        return inputAnswer ? *inputAnswer : defaultText;
+    }
     void error(const std::string& text) override { errors.push_back(text); }
     bool mayCloseText() override { return mayClose; }
 
-    std::vector<std::string> printed;   // Debug.Print lines
-    std::vector<std::string> messages;  // MsgBox prompts
-    std::vector<std::string> errors;    // load and run errors
-    bool mayClose = true;               // answer to mayCloseText
+    std::vector<std::string> printed;        // Debug.Print lines
+    std::vector<std::string> messages;       // MsgBox prompts
+    std::vector<std::string> errors;         // load and run errors
+    std::vector<std::string> inputs;         // InputBox prompts
+    std::optional<std::string> inputAnswer;  // InputBox's answer; none: the default
+    bool mayClose = true;                    // answer to mayCloseText
 };
 
 }  // namespace ScriptHostTest
