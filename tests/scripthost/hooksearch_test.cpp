@@ -206,3 +206,30 @@ TEST_F(HookSearchTest, AHookThatFailsInAPageIsShownOnceAndTheSearchEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+using ScriptHostTest::HookSearchFixture;
+using TestSupport::Reply;
+
+class ScriptedSearchEndTest : public HookSearchFixture {};
+
+TEST_F(ScriptedSearchEndTest, TheWindowsWayEndsTheRunAfterTheSearchHasReturned) {
+    siteA.on("/", Reply::ok("x@example.com"));
+    useScript("Sub OnEnd (byval Aborted as Boolean)\n  Debug.Print \"end\"\nEnd Sub\n");
+    search().setEndRunAfterSearch(true);
+    bool ended = false;
+    bool runningWhenSearchEnded = false;
+    QObject::connect(&search(), &Scripting::ScriptedSearch::searchEnded,
+                     [&] { runningWhenSearchEnded = engine.Run(); });
+    QObject::connect(&search(), &Scripting::ScriptedSearch::scriptEnded, [&] { ended = true; });
+    run().setAddress(siteA.url("/"));
+    ASSERT_TRUE(engine.setRun(true));
+    EXPECT_TRUE(runningWhenSearchEnded);
+    EXPECT_TRUE(TestSupport::runUntil([&] { return ended; }));
+    EXPECT_FALSE(engine.Run());
+    EXPECT_FALSE(search().starting());
+    EXPECT_EQ(console.printed, std::vector<std::string>{"end"});
+}
+
+}  // namespace
