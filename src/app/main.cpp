@@ -7,7 +7,6 @@
 #include <QTimer>
 
 #include "app/commandline.h"
-#include "app/dialogprompter.h"
 #include "app/mainform.h"
 #include "app/mrustore.h"
 #include "app/sharedir.h"
@@ -16,6 +15,7 @@
 #include "platform/localaddress.h"
 #include "platform/qsettingsbackend.h"
 #include "store/treg.h"
+#include "ui/prompter.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -30,7 +30,7 @@ int main(int argc, char* argv[]) {
     splash.showNow();
 
     Store::TReg reg(Platform::qsettingsFactory());
-    App::DialogPrompter prompter;
+    Dialogs::MessageBoxPrompter prompter;
     App::QSettingsMruStore mruStore;
     Platform::SystemAddressSource addresses;
     App::TMainForm form(
@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
                               App::helpFile(App::findShareDir(QApplication::applicationDirPath())),
                               {},
                               nullptr});
-    prompter.setParent(&form);
+    prompter.setDefaultOwner(&form);
     form.show();
     splash.close();
 

@@ -24,11 +24,11 @@
 #include "app/emaillistbox.h"
 #include "app/mostrecentusedlist.h"
 #include "app/mrustore.h"
-#include "app/prompter.h"
 #include "app/searchanimation.h"
 #include "app/visitedpagesmodel.h"
 #include "engine/crawlrun.h"
 #include "store/treg.h"
+#include "ui/prompter.h"
 #include "ui_mainform.h"
 
 namespace App {
@@ -76,7 +76,8 @@ TMainForm::TMainForm(MainFormServices services, QWidget* parent)
     try {
         m_lists = Store::loadPatternLists(m_services.dataDir);
     } catch (const std::exception& e) {
-        m_services.prompter.message(Engine::MessageKind::Error, QString::fromLatin1(kProduct),
+        m_services.prompter.message(this, Dialogs::MessageKind::Error,
+                                    QString::fromLatin1(kProduct),
                                     QString::fromLocal8Bit(e.what()));
     }
     m_run = std::make_unique<Engine::CrawlRun>(Engine::CrawlEnvironment{
@@ -303,7 +304,8 @@ void TMainForm::buildRecentLists() {
         m_macroOpenMru->setRegistryKey(key + QStringLiteral("\\Script\\Open"));
         m_macroRunMru->setRegistryKey(key + QStringLiteral("\\Script\\Run"));
     } catch (const std::exception& e) {
-        m_services.prompter.message(Engine::MessageKind::Error, QString::fromLatin1(kProduct),
+        m_services.prompter.message(this, Dialogs::MessageKind::Error,
+                                    QString::fromLatin1(kProduct),
                                     QString::fromLocal8Bit(e.what()));
     }
 }

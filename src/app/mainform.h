@@ -50,13 +50,15 @@ class AddressSource;
 namespace Store {
 class TReg;
 }
+namespace Dialogs {
+class Prompter;
+}
 
 namespace App {
 
 class EmailListBox;
 class MruStore;
 class ProgressWindow;
-class Prompter;
 class SearchAnimation;
 class TMostRecentUsedList;
 class VisitedPagesModel;
@@ -64,7 +66,7 @@ class VisitedPagesModel;
 // What the window works with; everything referred to must outlive it.
 struct MainFormServices {
     Store::TReg& reg;                          // settings, read at each use
-    Prompter& prompter;                        // questions, messages, file dialogs
+    Dialogs::Prompter& prompter;               // questions, messages, file dialogs
     MruStore& mruStore;                        // the recently-used file lists
     Platform::AddressSource& addresses;        // the local address check
     std::filesystem::path dataDir;             // pattern files, "mruurl.dat", autosave

@@ -5,9 +5,9 @@
 #include <QFileInfo>
 
 #include "app/mainform.h"
-#include "app/prompter.h"
 #include "engine/crawlrun.h"
 #include "store/treg.h"
+#include "ui/prompter.h"
 
 namespace App {
 
@@ -15,8 +15,7 @@ void TMainForm::startUp(const QString& jobFile) {
     guarded([this, jobFile] {
         std::error_code ec;
         if (std::filesystem::exists(m_run->autosaveFile(), ec) &&
-            m_services.prompter.confirm(QStringLiteral("Confirm"),
-                                        QString::fromLatin1(kAutosaveQuestion))) {
+            m_services.prompter.confirm(this, QString::fromLatin1(kAutosaveQuestion))) {
             OpenJob(QString::fromStdString(m_run->autosaveFile().string()));
             return;
         }

@@ -9,13 +9,13 @@
 #include <QTreeView>
 
 #include "app/aboutbox.h"
-#include "app/dialogprompter.h"
 #include "app/emaillistbox.h"
 #include "app/tipform.h"
 #include "app/tips.h"
 #include "app/visitedpagesmodel.h"
 #include "engine/crawlrun.h"
 #include "mainformfixture.h"
+#include "ui/prompter.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ TEST_F(Screenshots, SaveListDialog) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowTitle(QStringLiteral("Save list as"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(App::qtNameFilters(QString::fromLatin1(App::TMainForm::kListFilter)));
+    dialog.setNameFilters(Dialogs::qtNameFilters(QString::fromLatin1(App::TMainForm::kListFilter)));
     dialog.setDirectory(QString::fromStdString(scratchDir.path()));
     dialog.show();
     save(dialog, "save-list-dialog.png");
