@@ -23,18 +23,26 @@ MainFormFixture::~MainFormFixture() {
     m_form.reset();
 }
 
+App::MainFormServices MainFormFixture::services() {
+    return App::MainFormServices{
+        reg,
+        prompter,
+        mru,
+        addresses,
+        std::filesystem::path(dataDir.path()),
+        std::filesystem::path(tempDir.path()),
+        QStringLiteral(ORNITRAX_SOURCE_DIR) + QStringLiteral("/share/ornitrax/help/index.html"),
+        [this](const QUrl& url) {
+            openedUrls << url.toString();
+            return true;
+        },
+        nullptr,
+        runScript};
+}
+
 App::TMainForm& MainFormFixture::form() {
-    if (!m_form) {
-        m_form = std::make_unique<App::TMainForm>(App::MainFormServices{
-            reg, prompter, mru, addresses, std::filesystem::path(dataDir.path()),
-            std::filesystem::path(tempDir.path()),
-            QStringLiteral(ORNITRAX_SOURCE_DIR) + QStringLiteral("/share/ornitrax/help/index.html"),
-            [this](const QUrl& url) {
-                openedUrls << url.toString();
-                return true;
-            },
-            nullptr});
-    }
+    if (!m_form)
+        m_form = std::make_unique<App::TMainForm>(services());
     return *m_form;
 }
 

@@ -52,6 +52,8 @@ protected:
 
     // The window, made on first use with what the test has set up by then.
     App::TMainForm& form();
+    // What the window is made with.
+    App::MainFormServices services();
     void dropForm() { m_form.reset(); }
     bool hasForm() const { return m_form != nullptr; }
 
@@ -85,7 +87,8 @@ protected:
     FakePrompter prompter;
     App::MemoryMruStore mru;
     FakeAddress addresses;
-    QStringList openedUrls;  // what the window asked the desktop to open
+    QStringList openedUrls;                         // what the window asked the desktop to open
+    std::function<void(const QString&)> runScript;  // null: scripts cannot run
     TestSupport::TestHttpServer siteA;
 
 private:
