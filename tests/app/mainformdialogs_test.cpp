@@ -286,10 +286,17 @@ TEST_F(MainFormDialogsTest, WizardWithoutStartNowOnlyFillsTheAddressBox) {
 }
 
 // Start-up after the window is shown: the recovery question, the tips, then the
-// getting-started dialog, each only when due.
+// getting-started dialog, each only when due. The question comes first, so a search the
+// wizard starts cannot overwrite the autosave before the user has decided on it.
 TEST_F(MainFormDialogsTest, StartUpShowsTipsThenGettingStarted) {
     reg.riShowTipOfTheDay.setAsBoolean(true);
+    std::ofstream(dataPath("autosaved.swj")) << "left by a crash";
+    prompter.confirmAnswers.push_back(false);  // not recovered
     QStringList shown;
+    prompter.onCall = [&shown](const Dialogs::Testing::PromptCall& call) {
+        if (call.kind == QLatin1String("confirm"))
+            shown << call.text;
+    };
     prompter.onExec = [&shown](QDialog& dialog) {
         if (dynamic_cast<App::TTipForm*>(&dialog) != nullptr)
             shown << QStringLiteral("tips");
@@ -298,9 +305,11 @@ TEST_F(MainFormDialogsTest, StartUpShowsTipsThenGettingStarted) {
         return int(QDialog::Rejected);
     };
     form().startUpSequence(QString());
-    EXPECT_EQ(shown, QStringList({QStringLiteral("tips"), QStringLiteral("getting started")}));
+    EXPECT_EQ(shown, QStringList({QString::fromLatin1(App::TMainForm::kAutosaveQuestion),
+                                  QStringLiteral("tips"), QStringLiteral("getting started")}));
 
     shown.clear();
+    std::filesystem::remove(dataPath("autosaved.swj"));
     reg.riShowTipOfTheDay.setAsBoolean(false);
     reg.riShowGettingStartedDialog.setAsBoolean(false);
     dropForm();
