@@ -47,11 +47,11 @@ int main(int argc, char* argv[]) {
                               nullptr,
                               {}},
         [&splash] { splash.close(); });  // the error box must not hide behind it
-    splash.close();
     if (!form)
         return 1;  // another window or search has the data directory; the box said so
     prompter.setDefaultOwner(form.get());
     form->show();
+    splash.close();
 
     App::TMainForm* window = form.get();
     QMetaObject::invokeMethod(
