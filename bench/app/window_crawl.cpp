@@ -19,33 +19,41 @@
 
 #include "app/mainform.h"
 #include "app/mrustore.h"
-#include "app/prompter.h"
 #include "app/visitedpagesmodel.h"
 #include "engine/crawlrun.h"
 #include "engine/dmdbf.h"
 #include "platform/localaddress.h"
 #include "store/settingsbackend.h"
 #include "store/treg.h"
+#include "ui/prompter.h"
 
 namespace {
 
 constexpr int kSampleRow = 1000;
 
 // Messages go to standard error; the list export at the end goes to LIST_FILE (text).
-class BenchPrompter : public App::Prompter {
+class BenchPrompter : public Dialogs::Prompter {
 public:
     QString listFile;
-    void message(Engine::MessageKind, const QString& caption, const QString& text) override {
+    void message(QWidget*, Dialogs::MessageKind, const QString& caption,
+                 const QString& text) override {
         std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
     }
-    bool confirm(const QString&, const QString&) override { return false; }
-    App::Answer askYesNoCancel(const QString&, const QString&) override { return App::Answer::No; }
-    std::optional<QString> openFile(const App::FileDialogSetup&) override { return std::nullopt; }
-    std::optional<App::SaveChoice> saveFile(const App::FileDialogSetup&) override {
+    bool confirm(QWidget*, const QString&) override { return false; }
+    Dialogs::Answer askYesNoCancel(QWidget*, const QString&, const QString&) override {
+        return Dialogs::Answer::No;
+    }
+    std::optional<QString> openFile(QWidget*, const Dialogs::FileDialogSetup&) override {
+        return std::nullopt;
+    }
+    std::optional<Dialogs::SaveChoice> saveFile(QWidget*,
+                                                const Dialogs::FileDialogSetup&) override {
         if (listFile.isEmpty())
             return std::nullopt;
-        return App::SaveChoice{listFile, 2};
+        return Dialogs::SaveChoice{listFile, 2};
     }
+    QString chooseDirectory(QWidget*, const QString&, const QString&) override { return {}; }
+    void beep() override {}
     int exec(QDialog&) override { return 0; }
 };
 
@@ -89,10 +97,17 @@ int main(int argc, char* argv[]) {
     App::MemoryMruStore mru;
     Platform::SystemAddressSource addresses;
 
-    App::TMainForm form(App::MainFormServices{
-        reg, prompter, mru, addresses, (scratch.path() + QStringLiteral("/data")).toStdString(),
-        (scratch.path() + QStringLiteral("/work")).toStdString(), QString(),
-        [](const QUrl&) { return true; }, nullptr});
+    App::TMainForm form(
+        App::MainFormServices{reg,
+                              prompter,
+                              mru,
+                              addresses,
+                              (scratch.path() + QStringLiteral("/data")).toStdString(),
+                              (scratch.path() + QStringLiteral("/work")).toStdString(),
+                              QString(),
+                              [](const QUrl&) { return true; },
+                              nullptr,
+                              {}});
     form.show();
     QApplication::processEvents();
     form.addressBox()->setEditText(args[1]);

@@ -1,13 +1,14 @@
 // ornitrax: the window program. Start-up in its order: the splash screen while the main
-// window is built, the main window, the tips of the day, then the recovery question or
-// the job of the command line once the message loop runs.
+// window is built (a data directory in use elsewhere ends the program here, after an
+// error box), the main window, then, once the message loop runs, the recovery question or
+// the job of the command line, the tips of the day and the getting-started dialog.
 
 #include <QApplication>
 #include <QMetaObject>
 #include <QTimer>
+#include <memory>
 
 #include "app/commandline.h"
-#include "app/dialogprompter.h"
 #include "app/mainform.h"
 #include "app/mrustore.h"
 #include "app/sharedir.h"
@@ -16,6 +17,7 @@
 #include "platform/localaddress.h"
 #include "platform/qsettingsbackend.h"
 #include "store/treg.h"
+#include "ui/prompter.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -30,10 +32,10 @@ int main(int argc, char* argv[]) {
     splash.showNow();
 
     Store::TReg reg(Platform::qsettingsFactory());
-    App::DialogPrompter prompter;
+    Dialogs::MessageBoxPrompter prompter;
     App::QSettingsMruStore mruStore;
     Platform::SystemAddressSource addresses;
-    App::TMainForm form(
+    const std::unique_ptr<App::TMainForm> form = App::createMainForm(
         App::MainFormServices{reg,
                               prompter,
                               mruStore,
@@ -42,13 +44,17 @@ int main(int argc, char* argv[]) {
                               Platform::tempDirectory(),
                               App::helpFile(App::findShareDir(QApplication::applicationDirPath())),
                               {},
-                              nullptr});
-    prompter.setParent(&form);
-    form.show();
+                              nullptr,
+                              {}},
+        [&splash] { splash.close(); });  // the error box must not hide behind it
+    if (!form)
+        return 1;  // another window or search has the data directory; the box said so
+    prompter.setDefaultOwner(form.get());
+    form->show();
     splash.close();
 
-    form.showTipsAtStartUp();
+    App::TMainForm* window = form.get();
     QMetaObject::invokeMethod(
-        &form, [&form, &line] { form.startUp(line.jobFile); }, Qt::QueuedConnection);
+        window, [window, &line] { window->startUpSequence(line.jobFile); }, Qt::QueuedConnection);
     return QApplication::exec();
 }

@@ -24,11 +24,13 @@
 #include "app/emaillistbox.h"
 #include "app/mostrecentusedlist.h"
 #include "app/mrustore.h"
-#include "app/prompter.h"
 #include "app/searchanimation.h"
 #include "app/visitedpagesmodel.h"
 #include "engine/crawlrun.h"
+#include "platform/datadirlock.h"
 #include "store/treg.h"
+#include "text/descendantparser.h"
+#include "ui/prompter.h"
 #include "ui_mainform.h"
 
 namespace App {
@@ -66,19 +68,27 @@ QString formatElapsedTime(std::int64_t milliseconds) {
 TMainForm::TMainForm(MainFormServices services, QWidget* parent)
     : QMainWindow(parent),
       m_services(std::move(services)),
+      m_lock(std::make_unique<Platform::DataDirLock>(m_services.dataDir)),
       m_ui(std::make_unique<Ui::TMainForm>()),
-      m_history(m_services.dataDir / Store::kUrlHistoryFile),
+      m_history(m_services.dataDir),
       m_version(QStringLiteral(ORNITRAX_FILE_VERSION)) {
     ensureResources();
     m_ui->setupUi(this);
     setWindowIcon(icon("ornitrax"));
-    m_history.load();
+    try {
+        m_history.load();
+    } catch (const std::exception&) {
+        m_historyUnreadable = true;  // the box starts empty; the file stays as it is
+    }
     try {
         m_lists = Store::loadPatternLists(m_services.dataDir);
     } catch (const std::exception& e) {
-        m_services.prompter.message(Engine::MessageKind::Error, QString::fromLatin1(kProduct),
+        m_services.prompter.message(this, Dialogs::MessageKind::Error,
+                                    QString::fromLatin1(kProduct),
                                     QString::fromLocal8Bit(e.what()));
     }
+    m_parser = std::make_unique<Text::TDescendantParser>();  // AND, NOT, OR
+    m_parser->Compile(m_services.reg.riExpression.Text());
     m_run = std::make_unique<Engine::CrawlRun>(Engine::CrawlEnvironment{
         m_services.reg, m_lists, *this, m_services.addresses, m_services.dataDir,
         m_services.tempDir, nullptr, m_services.clock});
@@ -107,7 +117,8 @@ TMainForm::~TMainForm() {
     // Fetches still running (the program is ending) stop before the tables go.
     m_run.reset();
     try {
-        m_history.save();
+        if (!m_historyUnreadable)
+            m_history.save();
     } catch (const std::exception&) {
         // the history is a convenience; a full disk must not hold up the exit
     }
@@ -170,6 +181,11 @@ void TMainForm::buildActions() {
     on(a.contents, &TMainForm::ShowHelp);
     on(a.tipOfTheDay, &TMainForm::ShowTips);
     on(a.about, &TMainForm::ShowAbout);
+    on(a.searchWizard, &TMainForm::SearchWizardCommand);
+    on(a.gettingStarted, &TMainForm::GettingStartedCommand);
+    for (QAction* page : a.options)
+        connect(page, &QAction::triggered, this,
+                [this, page] { OptionsCommand(page->data().toInt()); });
     on(a.saveAsBtn, &TMainForm::SaveListCommand);
     on(a.refreshBtn, &TMainForm::StartCommand);
     on(a.stopBtn, &TMainForm::StopCommand);
@@ -181,8 +197,7 @@ void TMainForm::buildActions() {
     addAction(a.stop);
 }
 
-// The options dialog, the Search Wizard, Getting Started and the script editor come
-// later: their items are listed (disabled in the form), not yet reachable.
+// The script editor comes later: its items are listed (disabled in the form).
 void TMainForm::buildMenus() {
     MainActions& a = m_actions;
     // File: index 9, after "S&top", is where the recent jobs go.
@@ -303,7 +318,8 @@ void TMainForm::buildRecentLists() {
         m_macroOpenMru->setRegistryKey(key + QStringLiteral("\\Script\\Open"));
         m_macroRunMru->setRegistryKey(key + QStringLiteral("\\Script\\Run"));
     } catch (const std::exception& e) {
-        m_services.prompter.message(Engine::MessageKind::Error, QString::fromLatin1(kProduct),
+        m_services.prompter.message(this, Dialogs::MessageKind::Error,
+                                    QString::fromLatin1(kProduct),
                                     QString::fromLocal8Bit(e.what()));
     }
 }

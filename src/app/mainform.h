@@ -11,9 +11,11 @@
 // them in an error box titled "Ornitrax"; a cancelled question abandons the command
 // without a word.
 //
-// Lifetime: construct, show, then startUp() with the command line (recovery of the
-// autosave, or the job to resume). Closing asks to save an unsaved job; the destructor
-// writes the address history and deletes the autosave file.
+// Lifetime: construct (which takes the data directory's lock first and throws
+// Platform::DataDirLockError when another process holds it; createMainForm() says so to
+// the user), show, then startUp() with the command line (recovery of the autosave, or the
+// job to resume). Closing asks to save an unsaved job; the destructor writes the address
+// history, deletes the autosave file and releases the lock.
 
 #include <QMainWindow>
 #include <array>
@@ -22,8 +24,8 @@
 #include <memory>
 
 #include "app/tips.h"
-#include "app/urlhistory.h"
 #include "engine/crawlowner.h"
+#include "store/addresshistory.h"
 #include "store/listfiles.h"
 
 class QAction;
@@ -46,9 +48,17 @@ class CrawlRun;
 }  // namespace Engine
 namespace Platform {
 class AddressSource;
-}
+class DataDirLock;
+}  // namespace Platform
 namespace Store {
 class TReg;
+}
+namespace Dialogs {
+class Prompter;
+struct DialogContext;
+}  // namespace Dialogs
+namespace Text {
+class TDescendantParser;
 }
 
 namespace App {
@@ -56,7 +66,6 @@ namespace App {
 class EmailListBox;
 class MruStore;
 class ProgressWindow;
-class Prompter;
 class SearchAnimation;
 class TMostRecentUsedList;
 class VisitedPagesModel;
@@ -64,7 +73,7 @@ class VisitedPagesModel;
 // What the window works with; everything referred to must outlive it.
 struct MainFormServices {
     Store::TReg& reg;                          // settings, read at each use
-    Prompter& prompter;                        // questions, messages, file dialogs
+    Dialogs::Prompter& prompter;               // questions, messages, file dialogs
     MruStore& mruStore;                        // the recently-used file lists
     Platform::AddressSource& addresses;        // the local address check
     std::filesystem::path dataDir;             // pattern files, "mruurl.dat", autosave
@@ -72,6 +81,9 @@ struct MainFormServices {
     QString helpFile;                          // the manual's index.html
     std::function<bool(const QUrl&)> openUrl;  // null: the desktop's default handler
     Engine::Clock* clock = nullptr;            // null: the real clock
+    // Runs a script file; null until the program can run scripts (the getting-started
+    // dialog then offers no script).
+    std::function<void(const QString&)> runScript;
 };
 
 // The commands of the menus, the toolbar buttons and the list's popup menu.
@@ -140,6 +152,9 @@ public:
     void startUp(const QString& jobFile);
     // The tips dialog at start-up, when ShowTipOfTheDay says so.
     void showTipsAtStartUp();
+    // What follows the shown window at start-up, in this order: startUp(), the tips, the
+    // getting-started dialog.
+    void startUpSequence(const QString& jobFile);
 
     // The commands, as the menus run them. Failures are shown, never thrown.
     void NewJobCommand();
@@ -153,6 +168,14 @@ public:
     void ShowTips();
     void ShowAbout();
     void ShowHelp();
+    // The options dialog on the page of a menu item's tag (1 to 11).
+    void OptionsCommand(int tag);
+    // The Search Wizard; finished with "&Start searching now", the search starts.
+    void SearchWizardCommand();
+    // The getting-started dialog, then what it was asked to do.
+    void GettingStartedCommand();
+    // The getting-started dialog at start-up, when ShowGettingStartedDialog says so.
+    void showGettingStartedAtStartUp();
 
     // What tests and the automation side look at.
     Engine::CrawlRun& run() { return *m_run; }
@@ -171,6 +194,10 @@ public:
     QString titleText() const;
     // Applies the screen options: ShowEmailList shows or hides the e-mail list.
     void ApplyScreenOptions();
+    // ShowVisitedUrls after the options dialog: the open job's pages listed again, or not.
+    void ApplyVisitedListDisplay();
+    // The five pattern lists the search filters with.
+    const Store::PatternLists& patternLists() const { return m_lists; }
 
     // CrawlOwner.
     void showMessage(Engine::MessageKind kind, const std::string& text) override;
@@ -237,11 +264,20 @@ private:
     // The address box (mainformowner.cpp).
     void showHistory(const QString& current);
 
+    // The dialogs (mainformdialogs.cpp).
+    Dialogs::DialogContext dialogContext();
+    void clearAddressHistory();
+
     MainFormServices m_services;
+    // The data directory is this window's while it exists: a second window or an
+    // ornitrax-cli search there would overwrite its autosave and lists.
+    std::unique_ptr<Platform::DataDirLock> m_lock;
     std::unique_ptr<Ui::TMainForm> m_ui;  // the widgets of mainform.ui
     MainActions m_actions;
-    Store::PatternLists m_lists;              // the five pattern lists
-    UrlHistory m_history;                     // "mruurl.dat"
+    Store::PatternLists m_lists;                        // the five pattern lists
+    std::unique_ptr<Text::TDescendantParser> m_parser;  // the expression filter
+    Store::AddressHistory m_history;                    // "mruurl.dat"
+    bool m_historyUnreadable = false;         // never save over a file that could not be read
     std::unique_ptr<Engine::CrawlRun> m_run;  // the search and its job
     TTips m_tips;                             // Tips
     QString m_version;                        // "0.1.0.0"
@@ -272,6 +308,12 @@ private:
     int m_shownVisited = -1;           // panel 1's count
     int m_shownPending = -1;           // panel 2's count
 };
+
+// The main window, or null after an error box when it cannot have its data directory
+// (another Ornitrax window or ornitrax-cli search uses it, or it cannot be written): the
+// program then ends. `beforeRefusal` runs just before that box (the splash screen goes).
+std::unique_ptr<TMainForm> createMainForm(const MainFormServices& services,
+                                          const std::function<void()>& beforeRefusal = {});
 
 // Milliseconds as the status bar's first panel shows them: "HH:MM:SS".
 QString formatElapsedTime(std::int64_t milliseconds);

@@ -14,13 +14,13 @@
 #include "app/emaillistbox.h"
 #include "app/mainform.h"
 #include "app/mostrecentusedlist.h"
-#include "app/prompter.h"
 #include "app/visitedpagesmodel.h"
 #include "engine/crawlrun.h"
 #include "engine/dmdbf.h"
 #include "platform/windows1252.h"
 #include "store/listexport.h"
 #include "store/treg.h"
+#include "ui/prompter.h"
 
 namespace App {
 namespace {
@@ -68,8 +68,8 @@ void TMainForm::guarded(const std::function<void()>& command) {
     try {
         command();
     } catch (const std::exception& e) {
-        m_services.prompter.message(Engine::MessageKind::Error, QString::fromLatin1(kProduct),
-                                    messageText(e.what()));
+        m_services.prompter.message(this, Dialogs::MessageKind::Error,
+                                    QString::fromLatin1(kProduct), messageText(e.what()));
     }
     --commandDepth;
     if (commandDepth == 0) {
@@ -82,20 +82,20 @@ void TMainForm::guarded(const std::function<void()>& command) {
 bool TMainForm::QuerySaveJob() {
     if (!m_run->JobUnsaved())
         return true;
-    switch (m_services.prompter.askYesNoCancel(QString::fromLatin1(kSaveJobCaption),
+    switch (m_services.prompter.askYesNoCancel(this, QString::fromLatin1(kSaveJobCaption),
                                                QString::fromLatin1(kSaveJobQuestion))) {
-        case Answer::Yes:
+        case Dialogs::Answer::Yes:
             try {
                 return saveJob();
             } catch (const std::exception& e) {
                 // The job could not be saved: keep it rather than go on and lose it.
-                m_services.prompter.message(Engine::MessageKind::Error,
+                m_services.prompter.message(this, Dialogs::MessageKind::Error,
                                             QString::fromLatin1(kProduct), messageText(e.what()));
                 return false;
             }
-        case Answer::No:
+        case Dialogs::Answer::No:
             return true;
-        case Answer::Cancel:
+        case Dialogs::Answer::Cancel:
             break;
     }
     return false;
@@ -112,8 +112,8 @@ bool TMainForm::saveJob() {
 
 bool TMainForm::saveJobAs() {
     const auto file = m_services.prompter.saveFile(
-        {QString(), QStringLiteral("swj"), QString::fromLatin1(kJobFilter),
-         Platform::fromWindows1252(m_services.reg.riJobsDirectory.Text())});
+        this, {QString(), QStringLiteral("swj"), QString::fromLatin1(kJobFilter),
+               Platform::fromWindows1252(m_services.reg.riJobsDirectory.Text())});
     if (!file)
         return false;
     m_mru->add(file->path);
@@ -138,8 +138,8 @@ void TMainForm::OpenJobCommand() {
             return;
         FlagScope asked(m_saveQuestionAsked);
         const auto file = m_services.prompter.openFile(
-            {QString(), QStringLiteral("swj"), QString::fromLatin1(kJobFilter),
-             Platform::fromWindows1252(m_services.reg.riJobsDirectory.Text())});
+            this, {QString(), QStringLiteral("swj"), QString::fromLatin1(kJobFilter),
+                   Platform::fromWindows1252(m_services.reg.riJobsDirectory.Text())});
         if (!file)
             return;
         m_mru->add(*file);
@@ -158,9 +158,9 @@ void TMainForm::SaveJobAsCommand() {
 void TMainForm::SaveListCommand() {
     guarded([this] {
         const auto choice = m_services.prompter.saveFile(
-            {QStringLiteral("Save list as"), QStringLiteral("dbf"),
-             QString::fromLatin1(kListFilter),
-             Platform::fromWindows1252(m_services.reg.riListsDirectory.Text())});
+            this, {QStringLiteral("Save list as"), QStringLiteral("dbf"),
+                   QString::fromLatin1(kListFilter),
+                   Platform::fromWindows1252(m_services.reg.riListsDirectory.Text())});
         if (!choice)
             return;
         const int index = std::clamp(choice->filterIndex, 1, 3);

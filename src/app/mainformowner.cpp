@@ -7,11 +7,11 @@
 #include "app/emaillistbox.h"
 #include "app/mainform.h"
 #include "app/progresswindow.h"
-#include "app/prompter.h"
 #include "app/visitedpagesmodel.h"
 #include "engine/crawlrun.h"
 #include "platform/windows1252.h"
 #include "store/treg.h"
+#include "ui/prompter.h"
 
 namespace App {
 namespace {
@@ -22,14 +22,27 @@ QString ui(const std::string& text) {
     return Platform::fromWindows1252(text);
 }
 
+Dialogs::MessageKind boxKind(Engine::MessageKind kind) {
+    switch (kind) {
+        case Engine::MessageKind::Error:
+            return Dialogs::MessageKind::Error;
+        case Engine::MessageKind::Warning:
+            return Dialogs::MessageKind::Warning;
+        case Engine::MessageKind::Information:
+            break;
+    }
+    return Dialogs::MessageKind::Information;
+}
+
 }  // namespace
 
 void TMainForm::showMessage(Engine::MessageKind kind, const std::string& text) {
-    m_services.prompter.message(kind, captionOf(kind), ui(text));
+    const Dialogs::MessageKind box = boxKind(kind);
+    m_services.prompter.message(this, box, Dialogs::captionOf(box), ui(text));
 }
 
 bool TMainForm::confirm(const std::string& text) {
-    return m_services.prompter.confirm(QStringLiteral("Confirm"), ui(text));
+    return m_services.prompter.confirm(this, ui(text));
 }
 
 int TMainForm::addRow(const std::string& entry, int level, int matchLevel) {

@@ -1,22 +1,53 @@
-// The window's side of start-up (recovery, the command line, the tips) and of closing.
+// The window's side of start-up (the data directory, recovery, the command line, the tips,
+// getting started) and of closing.
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 
 #include "app/mainform.h"
-#include "app/prompter.h"
 #include "engine/crawlrun.h"
+#include "platform/datadirlock.h"
 #include "store/treg.h"
+#include "ui/prompter.h"
 
 namespace App {
+
+std::unique_ptr<TMainForm> createMainForm(const MainFormServices& services,
+                                          const std::function<void()>& beforeRefusal) {
+    try {
+        return std::make_unique<TMainForm>(services);
+    } catch (const Platform::DataDirLockError& e) {
+        QString text;
+        const QString dir = QString::fromStdString(services.dataDir.string());
+        const pid_t holder = Platform::DataDirLock::recordedHolder(services.dataDir);
+        if (e.reason() == Platform::DataDirLockError::Reason::Busy && holder > 0)
+            text = QStringLiteral(
+                       "Ornitrax cannot start: its data directory %1 is in use by "
+                       "another Ornitrax window or search (process %2).")
+                       .arg(dir)
+                       .arg(holder);
+        else
+            text = QStringLiteral("Ornitrax cannot start: ") + QString::fromLocal8Bit(e.what());
+        if (beforeRefusal)
+            beforeRefusal();
+        services.prompter.message(nullptr, Dialogs::MessageKind::Error,
+                                  QString::fromLatin1(TMainForm::kProduct), text);
+        return nullptr;
+    }
+}
+
+void TMainForm::startUpSequence(const QString& jobFile) {
+    startUp(jobFile);
+    showTipsAtStartUp();
+    showGettingStartedAtStartUp();
+}
 
 void TMainForm::startUp(const QString& jobFile) {
     guarded([this, jobFile] {
         std::error_code ec;
         if (std::filesystem::exists(m_run->autosaveFile(), ec) &&
-            m_services.prompter.confirm(QStringLiteral("Confirm"),
-                                        QString::fromLatin1(kAutosaveQuestion))) {
+            m_services.prompter.confirm(this, QString::fromLatin1(kAutosaveQuestion))) {
             OpenJob(QString::fromStdString(m_run->autosaveFile().string()));
             return;
         }

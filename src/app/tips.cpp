@@ -1,11 +1,11 @@
 #include "tips.h"
 
-#include "app/prompter.h"
 #include "app/tipform.h"
+#include "ui/prompter.h"
 
 namespace App {
 
-bool TTips::execute(QWidget* parent, Prompter& prompter) {
+bool TTips::execute(QWidget* parent, Dialogs::Prompter& prompter) {
     TTipForm form(parent);
     form.setWindowTitle(Title);
     form.setHeading(TipWelcome);

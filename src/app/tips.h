@@ -9,9 +9,11 @@
 
 class QWidget;
 
-namespace App {
-
+namespace Dialogs {
 class Prompter;
+}
+
+namespace App {
 
 class TTips {
 public:
@@ -32,7 +34,7 @@ public:
 
     // Runs the dialog modally through `prompter`; reads the check box back into
     // NotShowAtStart. True when it was closed with Ok.
-    bool execute(QWidget* parent, Prompter& prompter);
+    bool execute(QWidget* parent, Dialogs::Prompter& prompter);
 
 private:
     QStringList m_tips;  // the tip texts

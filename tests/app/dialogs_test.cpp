@@ -8,12 +8,12 @@
 
 #include "app/aboutbox.h"
 #include "app/commandline.h"
-#include "app/dialogprompter.h"
 #include "app/emaillistbox.h"
 #include "app/systeminfo.h"
 #include "app/tipform.h"
 #include "app/tips.h"
 #include "mainformfixture.h"
+#include "ui/prompter.h"
 
 namespace {
 
@@ -162,12 +162,12 @@ TEST(CommandLine, SwitchesAndJobFile) {
 }
 
 TEST(FileFilters, ProgramFormToQtNameFilters) {
-    EXPECT_EQ(App::qtNameFilters(QStringLiteral(
+    EXPECT_EQ(Dialogs::qtNameFilters(QStringLiteral(
                   "DBF list (*.dbf)|*.dbf|Text list (*.txt)|*.txt|Comma Separated Variables "
                   "(*.csv)|*.csv")),
               QStringList({QStringLiteral("DBF list (*.dbf)"), QStringLiteral("Text list (*.txt)"),
                            QStringLiteral("Comma Separated Variables (*.csv)")}));
-    EXPECT_EQ(App::qtNameFilters(QStringLiteral("Scripts|*.SBS")),
+    EXPECT_EQ(Dialogs::qtNameFilters(QStringLiteral("Scripts|*.SBS")),
               QStringList({QStringLiteral("Scripts (*.SBS)")}));
 }
 

@@ -35,10 +35,10 @@ TEST_F(MainFormTest, IdleWindowAtStart) {
     EXPECT_TRUE(f.addressBox()->isEnabled());
     for (QMenu* menu : {a.fileMenu, a.optionsMenu, a.scriptMenu, a.helpMenu})
         EXPECT_TRUE(menu->menuAction()->isEnabled());
-    for (QAction* later : a.options)
-        EXPECT_FALSE(later->isEnabled()) << later->text().toStdString();
-    EXPECT_FALSE(a.gettingStarted->isEnabled());
-    EXPECT_FALSE(a.searchWizard->isEnabled());
+    for (QAction* page : a.options)
+        EXPECT_TRUE(page->isEnabled()) << page->text().toStdString();
+    EXPECT_TRUE(a.gettingStarted->isEnabled());
+    EXPECT_TRUE(a.searchWizard->isEnabled());
     EXPECT_FALSE(a.scriptRun->isEnabled());
     EXPECT_FALSE(f.animation()->isActive());
     EXPECT_EQ(f.statusText(0), QStringLiteral("00:00:00"));

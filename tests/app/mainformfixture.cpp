@@ -9,84 +9,12 @@
 
 namespace AppTest {
 
-void FakePrompter::message(Engine::MessageKind kind, const QString& caption, const QString& text) {
-    messages.push_back({kind, caption, text});
-    if (onMessage)
-        onMessage(messages.back());
-}
-
-bool FakePrompter::confirm(const QString& caption, const QString& text) {
-    questions << caption + QStringLiteral(": ") + text;
-    if (confirmAnswers.empty()) {
-        unexpected << text;
-        return false;
-    }
-    const bool answer = confirmAnswers.front();
-    confirmAnswers.pop_front();
-    return answer;
-}
-
-App::Answer FakePrompter::askYesNoCancel(const QString& caption, const QString& text) {
-    questions << caption + QStringLiteral(": ") + text;
-    if (saveAnswers.empty()) {
-        unexpected << text;
-        return App::Answer::Cancel;
-    }
-    const App::Answer answer = saveAnswers.front();
-    saveAnswers.pop_front();
-    return answer;
-}
-
-std::optional<QString> FakePrompter::openFile(const App::FileDialogSetup& setup) {
-    fileDialogs.push_back(setup);
-    if (openAnswers.empty()) {
-        unexpected << QStringLiteral("open dialog");
-        return std::nullopt;
-    }
-    const QString path = openAnswers.front().value_or(QString());
-    const bool chosen = openAnswers.front().has_value();
-    openAnswers.pop_front();
-    return chosen ? std::optional<QString>(path) : std::nullopt;
-}
-
-std::optional<App::SaveChoice> FakePrompter::saveFile(const App::FileDialogSetup& setup) {
-    fileDialogs.push_back(setup);
-    if (saveChoices.empty()) {
-        unexpected << QStringLiteral("save dialog ") + setup.title;
-        return std::nullopt;
-    }
-    const App::SaveChoice choice = saveChoices.front().value_or(App::SaveChoice{});
-    const bool chosen = saveChoices.front().has_value();
-    saveChoices.pop_front();
-    return chosen ? std::optional<App::SaveChoice>(choice) : std::nullopt;
-}
-
-int FakePrompter::exec(QDialog& dialog) {
-    return onExec ? onExec(dialog) : int(QDialog::Rejected);
-}
-
-bool FakePrompter::shown(const QString& text) const {
-    for (const Shown& m : messages) {
-        if (m.text == text)
-            return true;
-    }
-    return false;
-}
-
-QStringList FakePrompter::errors() const {
-    QStringList out;
-    for (const Shown& m : messages) {
-        if (m.kind == Engine::MessageKind::Error)
-            out << m.text;
-    }
-    return out;
-}
-
 MainFormFixture::MainFormFixture()
     : settings(std::make_shared<Store::MemorySettings>()),
       reg(Store::memorySettingsFactory(settings)) {
     TestSupport::qtApp();
     EXPECT_TRUE(siteA.listen());
+    prompter.confirmWhenUnanswered = false;
     reg.riEnableAutosave.setText("false");
     reg.riShowTipOfTheDay.setText("false");
 }
@@ -95,18 +23,26 @@ MainFormFixture::~MainFormFixture() {
     m_form.reset();
 }
 
+App::MainFormServices MainFormFixture::services() {
+    return App::MainFormServices{
+        reg,
+        prompter,
+        mru,
+        addresses,
+        std::filesystem::path(dataDir.path()),
+        std::filesystem::path(tempDir.path()),
+        QStringLiteral(ORNITRAX_SOURCE_DIR) + QStringLiteral("/share/ornitrax/help/index.html"),
+        [this](const QUrl& url) {
+            openedUrls << url.toString();
+            return true;
+        },
+        nullptr,
+        runScript};
+}
+
 App::TMainForm& MainFormFixture::form() {
-    if (!m_form) {
-        m_form = std::make_unique<App::TMainForm>(App::MainFormServices{
-            reg, prompter, mru, addresses, std::filesystem::path(dataDir.path()),
-            std::filesystem::path(tempDir.path()),
-            QStringLiteral(ORNITRAX_SOURCE_DIR) + QStringLiteral("/share/ornitrax/help/index.html"),
-            [this](const QUrl& url) {
-                openedUrls << url.toString();
-                return true;
-            },
-            nullptr});
-    }
+    if (!m_form)
+        m_form = std::make_unique<App::TMainForm>(services());
     return *m_form;
 }
 

@@ -21,12 +21,12 @@
 
 #include "app/mainform.h"
 #include "app/mrustore.h"
-#include "app/prompter.h"
 #include "platform/localaddress.h"
 #include "store/dbftestutil.h"
 #include "store/settingsbackend.h"
 #include "store/treg.h"
 #include "support/testhttpserver.h"
+#include "ui/fakeprompter.h"
 
 // Failures show QString values as text.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -35,37 +35,9 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace AppTest {
 
-// Answers the window's questions from queues; a question with no answer queued gets
-// No / Cancel / nothing and is recorded as unexpected.
-class FakePrompter : public App::Prompter {
-public:
-    struct Shown {
-        Engine::MessageKind kind;
-        QString caption;
-        QString text;
-    };
-
-    void message(Engine::MessageKind kind, const QString& caption, const QString& text) override;
-    bool confirm(const QString& caption, const QString& text) override;
-    App::Answer askYesNoCancel(const QString& caption, const QString& text) override;
-    std::optional<QString> openFile(const App::FileDialogSetup& setup) override;
-    std::optional<App::SaveChoice> saveFile(const App::FileDialogSetup& setup) override;
-    int exec(QDialog& dialog) override;
-
-    bool shown(const QString& text) const;  // a message box with this text appeared
-    QStringList errors() const;             // texts of the error boxes
-
-    std::vector<Shown> messages;                             // message boxes, in order
-    QStringList questions;                                   // every question asked, in order
-    std::deque<bool> confirmAnswers;                         // Yes/No boxes
-    std::deque<App::Answer> saveAnswers;                     // "Save Current Job"
-    std::deque<std::optional<QString>> openAnswers;          // open dialogs
-    std::deque<std::optional<App::SaveChoice>> saveChoices;  // save dialogs
-    std::vector<App::FileDialogSetup> fileDialogs;           // every file dialog shown
-    QStringList unexpected;                                  // questions nobody answered
-    std::function<int(QDialog&)> onExec;                     // modal dialogs; default reject
-    std::function<void(const Shown&)> onMessage;             // called as a box appears
-};
+// The window's questions are answered from the fake's queues; an unanswered Yes/No box
+// gets No.
+using FakePrompter = Dialogs::Testing::FakePrompter;
 
 class FakeAddress : public Platform::AddressSource {
 public:
@@ -80,6 +52,8 @@ protected:
 
     // The window, made on first use with what the test has set up by then.
     App::TMainForm& form();
+    // What the window is made with.
+    App::MainFormServices services();
     void dropForm() { m_form.reset(); }
     bool hasForm() const { return m_form != nullptr; }
 
@@ -113,7 +87,8 @@ protected:
     FakePrompter prompter;
     App::MemoryMruStore mru;
     FakeAddress addresses;
-    QStringList openedUrls;  // what the window asked the desktop to open
+    QStringList openedUrls;                         // what the window asked the desktop to open
+    std::function<void(const QString&)> runScript;  // null: scripts cannot run
     TestSupport::TestHttpServer siteA;
 
 private:

@@ -49,7 +49,7 @@ TEST_F(MainFormJobsTest, TypingAfterStopStartsNewSearchAskingToSaveFirst) {
     QObject::disconnect(&f, &App::TMainForm::runningChanged, &f, nullptr);
     typeAddress(QString::fromStdString(siteA.url("/a.html")));
     prompter.questions.clear();
-    prompter.saveAnswers.push_back(App::Answer::No);
+    prompter.saveAnswers.push_back(Dialogs::Answer::No);
     prompter.saveChoices.push_back(std::nullopt);  // the list export at the end
     startAndWait();
     ASSERT_FALSE(prompter.questions.isEmpty());
@@ -75,7 +75,7 @@ TEST_F(MainFormJobsTest, StartWithoutTypingOffersToResume) {
 TEST_F(MainFormJobsTest, CancelledSaveAsAbandonsNewJob) {
     stoppedSearch();
     App::TMainForm& f = form();
-    prompter.saveAnswers.push_back(App::Answer::Yes);
+    prompter.saveAnswers.push_back(Dialogs::Answer::Yes);
     prompter.saveChoices.push_back(std::nullopt);  // Cancel in the save-as dialog
     f.actions().newJob->trigger();
     EXPECT_NE(f.run().tables(), nullptr) << "the current job stays";
@@ -83,7 +83,7 @@ TEST_F(MainFormJobsTest, CancelledSaveAsAbandonsNewJob) {
     EXPECT_EQ(f.addressBox()->currentText(), QString::fromStdString(siteA.url("/")));
     EXPECT_TRUE(prompter.errors().isEmpty());
 
-    prompter.saveAnswers.push_back(App::Answer::No);
+    prompter.saveAnswers.push_back(Dialogs::Answer::No);
     f.actions().newJob->trigger();
     EXPECT_EQ(f.run().tables(), nullptr);
     EXPECT_EQ(f.addressBox()->currentText(), QString());
@@ -94,13 +94,13 @@ TEST_F(MainFormJobsTest, SaveAsThenOpenFromRecentList) {
     stoppedSearch();
     App::TMainForm& f = form();
     const QString file = QString::fromStdString(scratch("first.swj").string());
-    prompter.saveAnswers.push_back(App::Answer::Yes);
-    prompter.saveChoices.push_back(App::SaveChoice{file, 1});
+    prompter.saveAnswers.push_back(Dialogs::Answer::Yes);
+    prompter.saveChoices.push_back(Dialogs::SaveChoice{file, 1});
     f.actions().newJob->trigger();  // Yes: save as, then the new job
     EXPECT_TRUE(std::filesystem::exists(scratch("first.swj")));
     EXPECT_EQ(f.run().tables(), nullptr);
     ASSERT_EQ(f.recentJobs().entries(), QStringList({file}));
-    const App::FileDialogSetup& setup = prompter.fileDialogs.back();
+    const Dialogs::FileDialogSetup& setup = prompter.fileDialogs.back();
     EXPECT_EQ(setup.defaultSuffix, QStringLiteral("swj"));
     EXPECT_EQ(setup.filter, QStringLiteral("Ornitrax Jobs (*.swj)|*.swj"));
 
@@ -135,7 +135,7 @@ TEST_F(MainFormJobsTest, DamagedJobFromMenuLeavesConsistentIdleWindow) {
         std::ofstream out(scratch("damaged.swj"), std::ios::binary);
         out << "this is not a job file at all";
     }
-    prompter.saveAnswers.push_back(App::Answer::No);
+    prompter.saveAnswers.push_back(Dialogs::Answer::No);
     prompter.openAnswers.push_back(QString::fromStdString(scratch("damaged.swj").string()));
     f.actions().openJob->trigger();
     ASSERT_EQ(prompter.errors().size(), 1);
@@ -202,11 +202,11 @@ TEST_F(MainFormJobsTest, SaveListFilterDecidesFormat) {
     };
     for (const Case& c : cases) {
         prompter.saveChoices.push_back(
-            App::SaveChoice{QString::fromStdString(scratch(c.name).string()), c.filter});
+            Dialogs::SaveChoice{QString::fromStdString(scratch(c.name).string()), c.filter});
         f.actions().saveAsBtn->trigger();
         EXPECT_EQ(DbfTest::readFile(scratch(c.name).string()), c.expected) << c.name;
     }
-    const App::FileDialogSetup& setup = prompter.fileDialogs.back();
+    const Dialogs::FileDialogSetup& setup = prompter.fileDialogs.back();
     EXPECT_EQ(setup.title, QStringLiteral("Save list as"));
     EXPECT_EQ(setup.defaultSuffix, QStringLiteral("dbf"));
     EXPECT_EQ(setup.filter, QStringLiteral("DBF list (*.dbf)|*.dbf|Text list (*.txt)|*.txt|Comma "
@@ -249,7 +249,7 @@ TEST_F(MainFormSaveTest, CtrlSSavesTheList) {
     f.run().tables()->CloseTables();
     ASSERT_TRUE(f.run().AddEmail("a@h.example"));
     prompter.saveChoices.push_back(
-        App::SaveChoice{QString::fromStdString(scratch("keys.txt").string()), 2});
+        Dialogs::SaveChoice{QString::fromStdString(scratch("keys.txt").string()), 2});
     QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(DbfTest::readFile(scratch("keys.txt").string()), "a@h.example\r\n");
 }

@@ -103,11 +103,11 @@ TEST_F(MainFormStartUpTest, CloseAsksToSaveAndCancelKeepsWindow) {
     });
     typeAddress(QString::fromStdString(siteA.url("/")));
     startAndWait();
-    prompter.saveAnswers.push_back(App::Answer::Cancel);
+    prompter.saveAnswers.push_back(Dialogs::Answer::Cancel);
     QCloseEvent cancelled;
     QCoreApplication::sendEvent(&f, &cancelled);
     EXPECT_FALSE(cancelled.isAccepted());
-    prompter.saveAnswers.push_back(App::Answer::No);
+    prompter.saveAnswers.push_back(Dialogs::Answer::No);
     QCloseEvent closing;
     QCoreApplication::sendEvent(&f, &closing);
     EXPECT_TRUE(closing.isAccepted());

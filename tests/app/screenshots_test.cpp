@@ -4,26 +4,27 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QSet>
 #include <QTreeView>
 
 #include "app/aboutbox.h"
-#include "app/dialogprompter.h"
 #include "app/emaillistbox.h"
 #include "app/tipform.h"
 #include "app/tips.h"
 #include "app/visitedpagesmodel.h"
 #include "engine/crawlrun.h"
 #include "mainformfixture.h"
+#include "ui/prompter.h"
+#include "ui/tformgetstarted.h"
 
 namespace {
 
 using AppTest::MainFormFixture;
 
-void save(QWidget& widget, const char* name) {
+void saveShot(const QPixmap& shot, const char* name) {
     QDir().mkpath(QStringLiteral(ORNITRAX_SCREENSHOT_DIR));
-    const QPixmap shot = widget.grab();
     ASSERT_FALSE(shot.isNull());
     const QString file = QStringLiteral(ORNITRAX_SCREENSHOT_DIR "/") + QLatin1String(name);
     ASSERT_TRUE(shot.save(file)) << file.toStdString();
@@ -35,6 +36,10 @@ void save(QWidget& widget, const char* name) {
             colours.insert(image.pixel(x, y));
     }
     EXPECT_GT(colours.size(), 8) << name;
+}
+
+void save(QWidget& widget, const char* name) {
+    saveShot(widget.grab(), name);
 }
 
 class Screenshots : public MainFormFixture {};
@@ -83,6 +88,32 @@ TEST_F(Screenshots, RunningCrawl) {
     EXPECT_TRUE(shot);
 }
 
+// The getting-started dialog as the program shows it at start-up: over the new window.
+TEST_F(Screenshots, GettingStartedAtStartUp) {
+    reg.riShowGettingStartedDialog.setAsBoolean(true);
+    App::TMainForm& f = form();
+    f.show();
+    bool shot = false;
+    prompter.onExec = [&](QDialog& dialog) {
+        shot = dynamic_cast<Dialogs::TFormGetStarted*>(&dialog) != nullptr;
+        dialog.show();
+        QPixmap picture = f.grab();
+        const QPixmap box = dialog.grab();
+        QPainter painter(&picture);
+        const QRect where(
+            QPoint((picture.width() - box.width()) / 2, (picture.height() - box.height()) / 2),
+            box.size());
+        painter.drawPixmap(where.topLeft(), box);
+        painter.setPen(Qt::darkGray);  // the window frame the offscreen platform has not
+        painter.drawRect(where.adjusted(-1, -1, 0, 0));
+        painter.end();
+        saveShot(picture, "getting-started-at-start-up.png");
+        return int(QDialog::Rejected);
+    };
+    f.startUpSequence(QString());
+    EXPECT_TRUE(shot);
+}
+
 TEST_F(Screenshots, AboutBox) {
     App::TAboutBox box(form().versionText());
     box.show();
@@ -109,7 +140,7 @@ TEST_F(Screenshots, SaveListDialog) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowTitle(QStringLiteral("Save list as"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(App::qtNameFilters(QString::fromLatin1(App::TMainForm::kListFilter)));
+    dialog.setNameFilters(Dialogs::qtNameFilters(QString::fromLatin1(App::TMainForm::kListFilter)));
     dialog.setDirectory(QString::fromStdString(scratchDir.path()));
     dialog.show();
     save(dialog, "save-list-dialog.png");

@@ -54,7 +54,7 @@ TEST_F(WindowEndToEnd, DemoSiteFromAddressBoxMatchesCommandLine) {
     Store::saveListFile(dataPath("segments.dat"), segments);
 
     const std::string windowCsv = scratch("window.csv").string();
-    prompter.saveChoices.push_back(App::SaveChoice{QString::fromStdString(windowCsv), 3});
+    prompter.saveChoices.push_back(Dialogs::SaveChoice{QString::fromStdString(windowCsv), 3});
     App::TMainForm& f = form();
     f.show();
     typeAddress(QString::fromStdString(server.url(0)));
