@@ -147,8 +147,8 @@ public:
     ~TMainForm() override;
 
     // The rest of start-up once the window is shown: recovery of "autosaved.swj", else
-    // the job file of the command line, opened and resumed. The resume is posted to the
-    // event loop, so the search runs in the shown window.
+    // the job file of the command line, opened and resumed. Called once the window is
+    // shown (startUpSequence is posted after show), so the search runs in a visible window.
     void startUp(const QString& jobFile);
     // The tips dialog at start-up, when ShowTipOfTheDay says so.
     void showTipsAtStartUp();
