@@ -140,11 +140,6 @@ Value Vm::call(int procedure, std::span<Value> args) {
     return result;
 }
 
-void Vm::popTo(Value* newTop) {
-    while (m_sp > newTop)
-        *--m_sp = Value();
-}
-
 void Vm::pushFrame(const Procedure& proc, Value* args, bool boundary) {
     if (m_frames.size() >= m_limits.callDepth ||
         size_t(m_stackEnd - args) < proc.localTypes.size() + kTempSlots) {
@@ -441,7 +436,12 @@ void Vm::execute() {
                     }
                     case Op::LoadElem: {
                         Value* idx = m_sp - in.b;
-                        Value v = arrayElement(slot(in.x, in.a), idx, in.b, false);
+                        Value& var = slot(in.x, in.a);
+                        if (Value* e = fastElement(var, idx, in.b)) {
+                            idx[0] = *e;  // the index's slot takes the element
+                            break;
+                        }
+                        Value v = arrayElement(var, idx, in.b, false);
                         popTo(idx);
                         *m_sp++ = std::move(v);
                         break;
@@ -456,7 +456,10 @@ void Vm::execute() {
                     case Op::StoreElem: {
                         Value* idx = m_sp - in.b;
                         Value& var = slot(in.x, in.a);
-                        Value& dst = arrayElement(var, idx, in.b, true);
+                        Value* fast = var.isArray() && var.asArray()->refs == 1
+                                          ? fastElement(var, idx, in.b)
+                                          : nullptr;
+                        Value& dst = fast ? *fast : arrayElement(var, idx, in.b, true);
                         Type et = var.asArray()->elementType;
                         if (et == Type::Empty || idx[-1].type() == et)
                             dst = std::move(idx[-1]);

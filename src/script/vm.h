@@ -85,7 +85,25 @@ private:
     void execute();
     bool handleError(int number, const std::string& description, const std::string& source);
     void pushFrame(const Procedure& proc, Value* args, bool boundary);
-    void popTo(Value* newTop);
+    void popTo(Value* newTop) {
+        while (m_sp > newTop)
+            *--m_sp = Value();
+    }
+    // The element of a one-dimensional array at a whole-number index in range; null when
+    // the general path (conversions, errors, copy on write) is needed.
+    static Value* fastElement(Value& var, const Value* idx, int count) {
+        if (count != 1 || !var.isArray())
+            return nullptr;
+        if (idx[0].type() != Type::Integer && idx[0].type() != Type::Long)
+            return nullptr;
+        ArrayBlock* arr = var.asArray();
+        if (arr->bounds.size() != 1)
+            return nullptr;
+        int64_t offset = int64_t(idx[0].asInt()) - arr->bounds[0].lower;
+        if (offset < 0 || uint64_t(offset) >= arr->items.size())
+            return nullptr;
+        return &arr->items[size_t(offset)];
+    }
     void checkpoint();
     int lineOf(const Frame& f) const;
 
