@@ -731,7 +731,8 @@ private:
                 compileWith(s);
                 break;
             case StmtKind::GoTo:
-                m_gotos.push_back({emit(Op::Jump), s.label, s.line});
+                // A GoTo may close a loop, so it counts a step like any back edge.
+                m_gotos.push_back({emit(Op::Jump, 1), s.label, s.line});
                 break;
             case StmtKind::OnErrorResumeNext:
                 emit(Op::OnError, 1);

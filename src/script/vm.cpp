@@ -839,6 +839,11 @@ void Vm::execute() {
                         pc = in.x == 0   ? f->failedStatement
                              : in.x == 1 ? f->failedNext
                                          : f->proc->code.data() + in.a;
+                        // Failing, handling and resuming may loop without a back edge.
+                        if (++m_steps >= m_checkAt) {
+                            checkpoint();
+                            f = &m_frames.back();
+                        }
                         break;
                     }
                     case Op::PrintValue: {

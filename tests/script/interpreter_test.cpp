@@ -406,3 +406,23 @@ TEST(ProcedureObjectTest, AnswersExistsAndCallByNameWithByRefResults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InterpreterLoops, LoopsWithoutALoopStatementAreStoppableToo) {
+    const char* const scripts[] = {
+        "Sub Main()\nagain:\n    x = x + 1\n    GoTo again\nEnd Sub\n",
+        "Sub Main()\n    On Error GoTo h\n    x = 1 / 0\n    Exit Sub\nh:\n    Resume\nEnd Sub\n",
+    };
+    for (const char* source : scripts) {
+        RecordingHost host;
+        Script::VmLimits limits;
+        limits.stepLimit = 100000;
+        Interpreter interp(host, limits);
+        ASSERT_TRUE(interp.load(source, "loop.SBS")) << source;
+        RunResult r = interp.runMain();
+        EXPECT_NE(r.status, RunResult::Status::Completed) << source;
+    }
+}
+
+}  // namespace
