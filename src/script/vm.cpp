@@ -100,6 +100,10 @@ Value Vm::call(int procedure, std::span<Value> args) {
     const Procedure& proc = m_program.procedures.at(procedure);
     if (args.size() != proc.params.size())
         throw RuntimeError(kErrWrongArgs);
+    // Each call from inside a host member costs machine stack, so their nesting is bounded
+    // well below what the stack can take.
+    if (m_depth > m_limits.hostNesting)
+        throw ScriptFailure{kErrOutOfStack, errorText(kErrOutOfStack), currentLine()};
     BudgetScope budget(&m_budget);
     if (m_depth == 0)
         m_stop = false;

@@ -35,6 +35,7 @@ struct VmLimits {
     size_t memoryBytes = size_t(256) << 20;  // strings and arrays of one script
     size_t stackSlots = size_t(1) << 18;     // values on the stack, all frames together
     size_t callDepth = 4000;                 // nested procedure calls
+    int hostNesting = 64;                    // calls into the script from inside a host call
     uint64_t doEventsEvery = 4096;           // statements between host doEvents calls
     uint64_t stepLimit = 0;                  // 0: none; else stop after this many steps
 };

@@ -426,3 +426,30 @@ TEST(InterpreterLoops, LoopsWithoutALoopStatementAreStoppableToo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InterpreterTest, RecursionThroughTheHostEndsInOutOfStackSpace) {
+    load(R"(Sub AddMailQuery(Mail As String, AddMail As Boolean)
+    AddEmail Mail & "x"
+End Sub
+Sub Main()
+    AddEmail "a"
+End Sub
+)");
+    auto hook = interp->procedure("Sub AddMailQuery (Mail as String , AddMail as Boolean)");
+    int depth = 0;
+    kernel.onAddEmail = [&](std::string& mail) {
+        ++depth;
+        std::vector<Value> args = {Value::str(mail), Value::boolean(true)};
+        RunResult r = hook.Call(args);
+        if (!r.ok())
+            throw Script::RuntimeError(r.error.number, r.error.text);
+    };
+    RunResult r = interp->runMain();
+    EXPECT_EQ(r.status, RunResult::Status::Failed);
+    EXPECT_EQ(r.error.full(), "test.SBS(5): Out of stack space");
+    EXPECT_LE(depth, 100);
+}
+
+}  // namespace
