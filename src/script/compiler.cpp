@@ -300,12 +300,32 @@ private:
     }
     int here() const { return int(m_proc->code.size()); }
 
+    // A binary operator; a constant or local pushed just before it as its right operand
+    // is folded into it. Safe because nothing jumps into the middle of an expression.
+    void emitBinary(BinaryOp op, bool strict = false) {
+        std::vector<Instr>& code = m_proc->code;
+        int mode = kRightFromStack;
+        int operand = 0;
+        if (!code.empty() && (code.back().op == Op::PushConst || code.back().op == Op::LoadLocal) &&
+            int(code.size()) - 1 != lastStatementStart()) {
+            mode = code.back().op == Op::PushConst ? kRightFromConst : kRightFromLocal;
+            operand = code.back().a;
+            code.pop_back();
+            m_proc->lines.pop_back();
+        }
+        int pc = emit(Op::Binary, int(op) | (mode << 5), 0, strict);
+        code[pc].d = operand;
+    }
+    int lastStatementStart() const {
+        return m_proc->statementStarts.empty() ? -1 : m_proc->statementStarts.back();
+    }
+
     // A conditional jump; a comparison just before it becomes part of it, so the usual
     // loop and If tests take one instruction instead of two.
     int emitBranch(bool whenTrue, int target = 0, bool backEdge = false) {
         std::vector<Instr>& code = m_proc->code;
         if (!code.empty() && code.back().op == Op::Binary) {
-            BinaryOp op = BinaryOp(code.back().x);
+            BinaryOp op = BinaryOp(code.back().x & kBinaryOpMask);
             if (op >= BinaryOp::Eq && op <= BinaryOp::Ge) {
                 Instr& in = code.back();
                 in.op = Op::CompareJump;
@@ -438,8 +458,7 @@ private:
                     compileExpr(*e.object);
                     compileExpr(*e.right);
                 }
-                emit(Op::Binary, int(e.op), 0,
-                     isWhole(staticType(*e.object)) && isWhole(staticType(*e.right)));
+                emitBinary(e.op, isWhole(staticType(*e.object)) && isWhole(staticType(*e.right)));
                 return;
             case ExprKind::Name:
                 compileName(e, true);
@@ -976,17 +995,17 @@ private:
         compileExpr(*item.value);
         switch (item.test) {
             case CaseTest::Equal:
-                emit(Op::Binary, int(BinaryOp::Eq));
+                emitBinary(BinaryOp::Eq);
                 return;
             case CaseTest::Is:
-                emit(Op::Binary, int(item.op));
+                emitBinary(item.op);
                 return;
             case CaseTest::Range:
-                emit(Op::Binary, int(BinaryOp::Ge));
+                emitBinary(BinaryOp::Ge);
                 emit(Op::LoadLocal, 0, subject);
                 compileExpr(*item.upper);
-                emit(Op::Binary, int(BinaryOp::Le));
-                emit(Op::Binary, int(BinaryOp::And));
+                emitBinary(BinaryOp::Le);
+                emitBinary(BinaryOp::And);
                 return;
         }
     }
@@ -1049,7 +1068,7 @@ private:
         compileBlock(s.blocks[0]);
         load(var);
         emit(Op::LoadLocal, 0, limit + 1);
-        emit(Op::Binary, int(BinaryOp::Add));
+        emitBinary(BinaryOp::Add);
         store(var);
         emitLoop(top);
         patch(exit, here());

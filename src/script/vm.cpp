@@ -34,6 +34,50 @@ bool isWholeNumber(const Value& v) {
     return v.type() == Type::Integer || v.type() == Type::Long;
 }
 
+// Comparisons and + - on two whole numbers, in place in `a`; false when the general
+// route is needed (other types, or a result that leaves the operands' type).
+bool wholeNumberOp(BinaryOp op, Value& a, const Value& b) {
+    if (!isWholeNumber(a) || !isWholeNumber(b))
+        return false;
+    int64_t x = a.asInt(), y = b.asInt();
+    switch (op) {
+        case BinaryOp::Lt:
+            a = Value::boolean(x < y);
+            return true;
+        case BinaryOp::Le:
+            a = Value::boolean(x <= y);
+            return true;
+        case BinaryOp::Gt:
+            a = Value::boolean(x > y);
+            return true;
+        case BinaryOp::Ge:
+            a = Value::boolean(x >= y);
+            return true;
+        case BinaryOp::Eq:
+            a = Value::boolean(x == y);
+            return true;
+        case BinaryOp::Ne:
+            a = Value::boolean(x != y);
+            return true;
+        case BinaryOp::Add:
+        case BinaryOp::Sub: {
+            int64_t r = op == BinaryOp::Add ? x + y : x - y;
+            bool narrow = a.type() == Type::Integer && b.type() == Type::Integer;
+            if (narrow && r >= -32768 && r <= 32767) {
+                a = Value::integer(int16_t(r));
+                return true;
+            }
+            if (!narrow && r >= INT32_MIN && r <= INT32_MAX) {
+                a = Value::lng(int32_t(r));
+                return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
 Value numericForLoop(const Value& v) {
     if (v.isNumeric() && v.type() != Type::Boolean)
         return v;
@@ -496,56 +540,19 @@ void Vm::execute() {
                         break;
                     }
                     case Op::Binary: {
-                        Value& a = m_sp[-2];
-                        const Value& b = m_sp[-1];
-                        BinaryOp op = BinaryOp(in.x);
+                        int mode = in.x >> 5;
+                        BinaryOp op = BinaryOp(in.x & kBinaryOpMask);
+                        Value& a = m_sp[mode == kRightFromStack ? -2 : -1];
+                        const Value& b = mode == kRightFromStack   ? m_sp[-1]
+                                         : mode == kRightFromConst ? consts[in.d]
+                                                                   : f->base[in.d];
                         // Whole-number fast paths; anything unusual takes the general route.
-                        if (isWholeNumber(a) && isWholeNumber(b)) {
-                            int64_t x = a.asInt(), y = b.asInt();
-                            bool handled = true;
-                            switch (op) {
-                                case BinaryOp::Lt:
-                                    a = Value::boolean(x < y);
-                                    break;
-                                case BinaryOp::Le:
-                                    a = Value::boolean(x <= y);
-                                    break;
-                                case BinaryOp::Gt:
-                                    a = Value::boolean(x > y);
-                                    break;
-                                case BinaryOp::Ge:
-                                    a = Value::boolean(x >= y);
-                                    break;
-                                case BinaryOp::Eq:
-                                    a = Value::boolean(x == y);
-                                    break;
-                                case BinaryOp::Ne:
-                                    a = Value::boolean(x != y);
-                                    break;
-                                case BinaryOp::Add:
-                                case BinaryOp::Sub: {
-                                    int64_t r = op == BinaryOp::Add ? x + y : x - y;
-                                    bool narrow =
-                                        a.type() == Type::Integer && b.type() == Type::Integer;
-                                    if (narrow && r >= -32768 && r <= 32767)
-                                        a = Value::integer(int16_t(r));
-                                    else if (!narrow && r >= INT32_MIN && r <= INT32_MAX)
-                                        a = Value::lng(int32_t(r));
-                                    else
-                                        handled = false;
-                                    break;
-                                }
-                                default:
-                                    handled = false;
-                            }
-                            if (handled) {
-                                --m_sp;
-                                break;
-                            }
+                        if (!wholeNumberOp(op, a, b)) {
+                            Value r = binaryOp(op, a, b, text, in.b != 0);
+                            a = std::move(r);
                         }
-                        Value r = binaryOp(op, a, b, text, in.b != 0);
-                        *--m_sp = Value();
-                        m_sp[-1] = std::move(r);
+                        if (mode == kRightFromStack)
+                            *--m_sp = Value();
                         break;
                     }
                     case Op::Negate:
@@ -578,9 +585,12 @@ void Vm::execute() {
                         break;
                     }
                     case Op::CompareJump: {
-                        const Value& a = m_sp[-2];
-                        const Value& b = m_sp[-1];
-                        BinaryOp op = BinaryOp(in.x);
+                        int mode = in.x >> 5;
+                        BinaryOp op = BinaryOp(in.x & kBinaryOpMask);
+                        const Value& a = m_sp[mode == kRightFromStack ? -2 : -1];
+                        const Value& b = mode == kRightFromStack   ? m_sp[-1]
+                                         : mode == kRightFromConst ? consts[in.d]
+                                                                   : f->base[in.d];
                         bool truth;
                         if (isWholeNumber(a) && isWholeNumber(b)) {
                             int32_t x = a.asInt(), y = b.asInt();
@@ -609,7 +619,8 @@ void Vm::execute() {
                             truth = r.type() == Type::Boolean && r.asBool();  // Null: not true
                         }
                         *--m_sp = Value();
-                        *--m_sp = Value();
+                        if (mode == kRightFromStack)
+                            *--m_sp = Value();
                         if (truth == (in.c != 0)) {
                             pc = f->proc->code.data() + in.a;
                             if (in.b && ++m_steps >= m_checkAt) {
