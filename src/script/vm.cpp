@@ -149,8 +149,10 @@ Value Vm::call(int procedure, std::span<Value> args) {
     if (m_depth > m_limits.hostNesting)
         throw ScriptFailure{kErrOutOfStack, errorText(kErrOutOfStack), currentLine()};
     BudgetScope budget(&m_budget);
-    if (m_depth == 0)
-        m_stop = false;
+    if (m_depth == 0) {
+        m_stop = false;  // requests made between runs are not for this one
+        m_pause = false;
+    }
     size_t savedFloor = m_floor;
     Value* savedSp = m_sp;
     m_floor = m_frames.size();
@@ -163,8 +165,13 @@ Value Vm::call(int procedure, std::span<Value> args) {
             vm.popTo(sp);
             vm.m_frames.resize(vm.m_floor);
             vm.m_floor = floor;
-            if (--vm.m_depth == 0)
-                vm.flushPrint(false);
+            if (--vm.m_depth == 0) {
+                try {
+                    vm.flushPrint(false);  // a line left open by a trailing ";"
+                } catch (...) {
+                    // the host failed to take the last line; the run is over anyway
+                }
+            }
         }
     } restore{*this, savedFloor, savedSp};
     if (size_t(m_stackEnd - m_sp) < args.size() + kTempSlots) {
