@@ -453,3 +453,48 @@ End Sub
 }
 
 }  // namespace
+
+namespace {
+
+// The six hook declarations as the program looks them up ("Sub " + declaration).
+const char* const kHookDeclarations[] = {
+    "Sub OnStart (byval Restart as Boolean, Abort as Boolean)",
+    "Sub OnUrlDone (byval Url as String ,byval Page As String, AddUrls as Boolean , AddEMails "
+    "as Boolean)",
+    "Sub AddUrlQuery (Url as String , ForeignLevel as Integer, Level as Integer, MatchLevel as "
+    "Integer, AddUrl as Boolean)",
+    "Sub AddMailQuery (Mail as String , AddMail as Boolean)",
+    "Sub OnEnd (byval Aborted as Boolean)",
+    "Sub OnDomain (byval Domain as String)",
+};
+
+TEST(HookDeclarations, AllSixAreFoundInAScriptThatDefinesThemAndAbsentOtherwise) {
+    RecordingHost host;
+    Interpreter interp(host);
+    ASSERT_TRUE(interp.load(R"(
+Sub OnStart(ByVal Restart As Boolean, Abort As Boolean): End Sub
+Sub OnUrlDone(ByVal Url As String, ByVal Page As String, AddUrls As Boolean, AddEMails As Boolean)
+    AddEMails = InStr(Page, "nomail") = 0
+End Sub
+Sub AddUrlQuery(Url As String, ForeignLevel As Integer, Level As Integer, MatchLevel As Integer, AddUrl As Boolean): End Sub
+Sub AddMailQuery(Mail As String, AddMail As Boolean): End Sub
+Sub OnEnd(ByVal Aborted As Boolean): End Sub
+Sub OnDomain(ByVal Domain As String): End Sub
+)",
+                            "all.SBS"));
+    for (const char* declaration : kHookDeclarations)
+        EXPECT_TRUE(interp.procedure(declaration).Exists()) << declaration;
+
+    auto urlDone = interp.procedure(kHookDeclarations[1]);
+    std::vector<Value> args = {Value::str("http://a/"), Value::str("a nomail page"),
+                               Value::boolean(true), Value::boolean(true)};
+    ASSERT_TRUE(urlDone.Call(args).ok());
+    EXPECT_TRUE(args[2].asBool());
+    EXPECT_FALSE(args[3].asBool());
+
+    ASSERT_TRUE(interp.load("Sub Main()\nEnd Sub\n", "none.SBS"));
+    for (const char* declaration : kHookDeclarations)
+        EXPECT_FALSE(interp.procedure(declaration).Exists()) << declaration;
+}
+
+}  // namespace
