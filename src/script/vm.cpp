@@ -237,6 +237,27 @@ Value& Vm::slot(bool global, int index) {
     return global ? m_globals[index] : m_frames.back().base[index];
 }
 
+// For Each walks a multi-dimensional array as VBA does, the first index fastest; the
+// items are stored with the last index fastest.
+size_t Vm::forEachOrder(const ArrayBlock& arr, size_t position) {
+    if (arr.bounds.size() < 2)
+        return position;
+    size_t flat = 0, stride = 1;
+    // Peel the first index off `position`, then the second, ...; place each by its
+    // row-major stride.
+    std::vector<size_t> strides(arr.bounds.size());
+    for (size_t i = arr.bounds.size(); i-- > 0;) {
+        strides[i] = stride;
+        stride *= arr.bounds[i].count();
+    }
+    for (size_t i = 0; i < arr.bounds.size(); ++i) {
+        size_t count = arr.bounds[i].count();
+        flat += (position % count) * strides[i];
+        position /= count;
+    }
+    return flat;
+}
+
 int Vm::lineOf(const Frame& f) const {
     const Instr* code = f.proc->code.data();
     if (f.pc <= code)
@@ -823,7 +844,7 @@ void Vm::execute() {
                             break;
                         }
                         f->base[in.b] = Value::lng(pos + 1);
-                        *m_sp++ = arr->items[pos];
+                        *m_sp++ = arr->items[forEachOrder(*arr, size_t(pos))];
                         break;
                     }
                     case Op::DimArray:

@@ -107,6 +107,7 @@ private:
     }
     void checkpoint();
     int lineOf(const Frame& f) const;
+    static size_t forEachOrder(const ArrayBlock& arr, size_t position);
 
     Value& slot(bool global, int index);
     Value& arrayElement(Value& var, Value* indices, int count, bool forWrite);
