@@ -82,6 +82,7 @@ constexpr uint8_t kRightFromLocal = 2;
 constexpr uint8_t kBinaryOpMask = 31;
 
 struct ParamInfo {
+    std::string name;  // lower case, for named arguments
     bool byRef = true;
     bool optional = false;
     bool isArray = false;

@@ -149,6 +149,7 @@ private:
             p.returnType = d.returnType;
             for (const Param& prm : d.params) {
                 ParamInfo info;
+                info.name = prm.name;
                 info.byRef = prm.byRef;
                 info.optional = prm.optional;
                 info.isArray = prm.isArray;
@@ -552,13 +553,12 @@ private:
                     error(e.line, "Expected a Function, not a Sub");
                     return;
                 }
-                if (argc > int(p.params.size())) {
-                    error(e.line, "Wrong number of arguments");
+                std::vector<const Expr*> slots;
+                if (!argumentSlots(e, p, args, slots))
                     return;
-                }
                 for (int i = 0; i < int(p.params.size()); ++i) {
-                    if (i < argc && args[i]->kind != ExprKind::Omitted) {
-                        compileExpr(*args[i]);
+                    if (slots[i] && slots[i]->kind != ExprKind::Omitted) {
+                        compileExpr(*slots[i]);
                     } else if (!p.params[i].optional) {
                         error(e.line, "Argument not optional");
                         return;
@@ -568,14 +568,18 @@ private:
                 }
                 int n = int(p.params.size());
                 emit(Op::Call, 0, r.index, n);
-                for (int i = 0; i < argc; ++i) {
-                    if (p.params[i].byRef)
-                        writeBack(*args[i], n - i + 1);
+                for (int i = 0; i < n; ++i) {
+                    if (p.params[i].byRef && slots[i])
+                        writeBack(*slots[i], n - i + 1);
                 }
                 emit(Op::DropArgs, 0, n);
                 break;
             }
             case NameKind::Builtin: {
+                if (hasNamedArgument(args)) {
+                    error(e.line, "Named arguments go only to the script's own procedures");
+                    return;
+                }
                 const Builtin& b = builtinAt(r.index);
                 if (argc < b.minArgs || argc > b.maxArgs) {
                     error(e.line, "Wrong number of arguments");
@@ -587,6 +591,10 @@ private:
                 break;
             }
             case NameKind::Host: {
+                if (hasNamedArgument(args)) {
+                    error(e.line, "Named arguments go only to the script's own procedures");
+                    return;
+                }
                 for (const ExprPtr& arg : args)
                     compileExpr(*arg);
                 emit(wantValue ? Op::HostGet : Op::HostCall, 0, r.index, argc);
@@ -599,6 +607,48 @@ private:
         }
         if (!wantValue)
             emit(Op::Pop);
+    }
+
+    static bool hasNamedArgument(const std::vector<ExprPtr>& args) {
+        for (const ExprPtr& a : args) {
+            if (!a->argName.empty())
+                return true;
+        }
+        return false;
+    }
+
+    // Puts each argument in its parameter's place: positional ones first, then
+    // name:=value ones by the parameter's name. Null where nothing was given.
+    bool argumentSlots(const Expr& call, const Procedure& p, const std::vector<ExprPtr>& args,
+                       std::vector<const Expr*>& slots) {
+        slots.assign(p.params.size(), nullptr);
+        bool named = false;
+        for (size_t i = 0; i < args.size(); ++i) {
+            const Expr& a = *args[i];
+            if (a.argName.empty()) {
+                if (named) {
+                    error(call.line, "A positional argument after a named one");
+                    return false;
+                }
+                if (i >= p.params.size()) {
+                    error(call.line, "Wrong number of arguments");
+                    return false;
+                }
+                slots[i] = &a;
+                continue;
+            }
+            named = true;
+            size_t k = 0;
+            while (k < p.params.size() && p.params[k].name != a.argName)
+                ++k;
+            if (k == p.params.size() || slots[k]) {
+                error(call.line,
+                      k == p.params.size() ? "Named argument not found" : "Argument given twice");
+                return false;
+            }
+            slots[k] = &a;
+        }
+        return true;
     }
 
     // After a call the stack holds the arguments and the result; an argument that names

@@ -1158,11 +1158,15 @@ private:
                 o->line = cur().line;
                 args.push_back(std::move(o));
             } else {
+                std::string argName;
                 if (cur().kind == TokenKind::Word && ahead().kind == TokenKind::Symbol &&
-                    ahead().text == ":") {
-                    fail("Named arguments are not supported");
+                    ahead().text == ":=") {
+                    argName = cur().lower;
+                    advance();
+                    advance();
                 }
                 args.push_back(expression());
+                args.back()->argName = std::move(argName);
             }
             if (args.size() > 255)
                 fail("Too many arguments");
