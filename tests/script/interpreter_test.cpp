@@ -498,3 +498,22 @@ Sub OnDomain(ByVal Domain As String): End Sub
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DefaultHost, MsgBoxAnswersWithTheDefaultButton) {
+    Script::ScriptHost host;
+    struct Case {
+        int buttons;
+        int answer;
+    } cases[] = {
+        {0, Script::kMsgOk},           {1, Script::kMsgOk},       {1 + 256, Script::kMsgCancel},
+        {4, Script::kMsgYes},          {4 + 256, Script::kMsgNo}, {3 + 512, Script::kMsgCancel},
+        {2 + 512, Script::kMsgIgnore}, {5, Script::kMsgRetry},    {4 + 768, Script::kMsgYes},
+        {7, Script::kMsgOk},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host.msgBox("?", c.buttons, ""), c.answer) << c.buttons;
+}
+
+}  // namespace
