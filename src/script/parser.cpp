@@ -391,6 +391,15 @@ private:
 
     StmtPtr statement() {
         int line = cur().line;
+        if (cur().kind == TokenKind::Number && atStatementStart() &&
+            (cur().literal.type() == Type::Integer || cur().literal.type() == Type::Long)) {
+            // A line number: a label named by its digits ("10 x = 1" ... "GoTo 10").
+            auto s = make(StmtKind::Label, line);
+            s->label = "#" + advance().text;
+            if (cur().kind == TokenKind::EndOfStatement && cur().colon)
+                advance();
+            return s;
+        }
         if (cur().kind != TokenKind::Word) {
             if (isSymbol("."))
                 return simpleStatement(line);
