@@ -56,7 +56,8 @@ enum class Op : uint8_t {
     Erase,        // a: slot; x: 1 global
     OnError,      // x: 0 off, 1 resume next, 2 go to a
     Resume,       // x: 0 the failing statement, 1 the next one, 2 the label at a
-    PrintValue,   // Debug.Print item; x: separator after it (';', ',' or ' ')
+    PrintValue,   // Debug.Print item; x: separator after it (';', ',' or ' '), | 0x80 when
+                  // there is no value; a: kPrintValue, kPrintSpc or kPrintTab
     PrintEnd,     // x: 1 when the line ends here
     Stop,
     End,
@@ -73,6 +74,11 @@ struct Instr {
     int32_t c = 0;
     int32_t d = 0;  // Binary, CompareJump: the right operand's constant or local slot
 };
+
+// What a PrintValue does with the value on the stack.
+constexpr int kPrintValue = 0;
+constexpr int kPrintSpc = 1;  // that many spaces
+constexpr int kPrintTab = 2;  // move to that 1-based column
 
 // Where Binary and CompareJump find their right operand (x >> 5): on the stack, or
 // folded in from the PushConst or LoadLocal that would have pushed it.

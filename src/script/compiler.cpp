@@ -1184,8 +1184,15 @@ private:
     void compileDebugPrint(const Stmt& s) {
         for (size_t i = 0; i < s.exprs.size(); ++i) {
             char sep = s.separators[i];
-            if (s.exprs[i]) {
-                compileExpr(*s.exprs[i]);
+            const Expr* item = s.exprs[i].get();
+            // Spc(n) and Tab(n) position the output instead of printing a value.
+            if (item && item->kind == ExprKind::Call && item->args.size() == 1 &&
+                (item->name == "spc" || item->name == "tab") &&
+                resolve(item->name, false).kind == NameKind::None) {
+                compileExpr(*item->args[0]);
+                emit(Op::PrintValue, sep, item->name == "spc" ? kPrintSpc : kPrintTab);
+            } else if (item) {
+                compileExpr(*item);
                 emit(Op::PrintValue, sep);
             } else {
                 emit(Op::PrintValue, sep | 0x80);

@@ -433,6 +433,18 @@ void Vm::dimArray(const Instr& in, bool redim) {
     popTo(first);
 }
 
+void Vm::printPosition(int how, int32_t n) {
+    if (n < 0)
+        n = 0;
+    if (n > 4096)
+        throw RuntimeError(kErrInvalidCall);
+    if (how == kPrintSpc) {
+        m_printLine.append(size_t(n), ' ');
+    } else if (size_t(n) > m_printLine.size() + 1) {
+        m_printLine.append(size_t(n) - 1 - m_printLine.size(), ' ');
+    }
+}
+
 void Vm::printValue(const Value& v, char separator, bool hasValue) {
     if (hasValue) {
         if (v.isNumeric() && v.type() != Type::Boolean && v.type() != Type::Date) {
@@ -891,7 +903,13 @@ void Vm::execute() {
                     }
                     case Op::PrintValue: {
                         bool hasValue = (in.x & 0x80) == 0;
-                        printValue(hasValue ? m_sp[-1] : Value(), char(in.x & 0x7F), hasValue);
+                        if (in.a != kPrintValue) {
+                            printPosition(in.a, toLong(m_sp[-1]));
+                            hasValue = true;  // the count is popped; nothing else prints
+                            printValue(Value(), char(in.x & 0x7F), false);
+                        } else {
+                            printValue(hasValue ? m_sp[-1] : Value(), char(in.x & 0x7F), hasValue);
+                        }
                         if (hasValue)
                             *--m_sp = Value();
                         break;

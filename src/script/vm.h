@@ -113,6 +113,7 @@ private:
     Value& arrayElement(Value& var, Value* indices, int count, bool forWrite);
     void dimArray(const Instr& in, bool redim);
     void printValue(const Value& v, char separator, bool hasValue);
+    void printPosition(int how, int32_t n);  // Spc(n) or Tab(n) in Debug.Print
     void flushPrint(bool always);
 
     const Program& m_program;
