@@ -517,3 +517,20 @@ TEST(DefaultHost, MsgBoxAnswersWithTheDefaultButton) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SourceText, AnyLineEndWorksAndErrorsNameThePhysicalLine) {
+    for (const char* eol : {"\n", "\r\n", "\r"}) {
+        RecordingHost host;
+        Interpreter interp(host);
+        std::string source = std::string("Sub Main()") + eol + "    Debug.Print 1; _" + eol +
+                             "        2" + eol + "    x = 1 / 0" + eol + "End Sub" + eol;
+        ASSERT_TRUE(interp.load(source, "eol.SBS"));
+        RunResult r = interp.runMain();
+        EXPECT_EQ(host.lines, std::vector<std::string>{" 1  2"});
+        EXPECT_EQ(r.error.full(), "eol.SBS(4): Division by zero");
+    }
+}
+
+}  // namespace
