@@ -44,6 +44,7 @@ struct Expr {
     std::vector<ExprPtr> args;
     bool hasArgs = false;  // written with parentheses (even empty)
     int depth = 1;         // height of the tree below, bounded by the parser
+    std::string argName;   // lower case name of a named argument (name:=value)
 };
 
 struct Bound {

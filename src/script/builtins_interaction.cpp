@@ -1,4 +1,6 @@
 // Interaction with the host: MsgBox InputBox DoEvents Wait.
+#include <vector>
+
 #include "script/builtins.h"
 #include "script/convert.h"
 #include "script/errors.h"
@@ -7,20 +9,20 @@
 
 namespace Script {
 
+// The default button's answer: buttons & 7 picks the set, bits 8-9 the default button.
 int ScriptHost::msgBox(const std::string&, int buttons, const std::string&) {
-    switch (buttons & 7) {
-        case 1:
-            return kMsgOk;  // OK, Cancel
-        case 2:
-            return kMsgAbort;  // Abort, Retry, Ignore
-        case 3:                // Yes, No, Cancel
-        case 4:
-            return kMsgYes;  // Yes, No
-        case 5:
-            return kMsgRetry;  // Retry, Cancel
-        default:
-            return kMsgOk;
-    }
+    static const std::vector<std::vector<int>> kSets = {
+        {kMsgOk},
+        {kMsgOk, kMsgCancel},
+        {kMsgAbort, kMsgRetry, kMsgIgnore},
+        {kMsgYes, kMsgNo, kMsgCancel},
+        {kMsgYes, kMsgNo},
+        {kMsgRetry, kMsgCancel},
+    };
+    size_t set = size_t(buttons & 7);
+    const std::vector<int>& answers = kSets[set < kSets.size() ? set : 0];
+    size_t button = size_t((buttons >> 8) & 3);
+    return answers[button < answers.size() ? button : 0];
 }
 
 namespace {

@@ -28,14 +28,14 @@ enum class Op : uint8_t {
     AppendLocal,  // a: slot. Stack: text; "s = s & text" on a string only this slot holds
     Pop,
     Peek,    // a: distance from the top (1 = top)
-    Binary,  // x: BinaryOp
+    Binary,  // x: BinaryOp | operand mode << 5 (see kRightFrom*); b: 1 strict
     Negate,
     Not,
     Jump,         // a: target
     JumpIfFalse,  // a: target; pops; Null counts as False
     JumpIfTrue,
-    CompareJump,  // x: comparison BinaryOp; a: target; c: 1 jump when true, 0 when not true;
-                  // b: 1 for a back edge. Stack: left, right -> (nothing)
+    CompareJump,  // x: comparison BinaryOp | operand mode << 5; a: target; c: 1 jump when true, 0
+                  // when not true; b: 1 for a back edge. Stack: left, right -> (nothing)
     Call,         // a: procedure; b: argument count. Stack: args -> args, result
     CallBuiltin,  // a: builtin; b: argument count. Stack: args -> result
     HostGet,      // a: DispID; b: argument count. Stack: args -> args, result
@@ -56,7 +56,8 @@ enum class Op : uint8_t {
     Erase,        // a: slot; x: 1 global
     OnError,      // x: 0 off, 1 resume next, 2 go to a
     Resume,       // x: 0 the failing statement, 1 the next one, 2 the label at a
-    PrintValue,   // Debug.Print item; x: separator after it (';', ',' or ' ')
+    PrintValue,   // Debug.Print item; x: separator after it (';', ',' or ' '), | 0x80 when
+                  // there is no value; a: kPrintValue, kPrintSpc or kPrintTab
     PrintEnd,     // x: 1 when the line ends here
     Stop,
     End,
@@ -71,9 +72,23 @@ struct Instr {
     int32_t a = 0;
     int32_t b = 0;
     int32_t c = 0;
+    int32_t d = 0;  // Binary, CompareJump: the right operand's constant or local slot
 };
 
+// What a PrintValue does with the value on the stack.
+constexpr int kPrintValue = 0;
+constexpr int kPrintSpc = 1;  // that many spaces
+constexpr int kPrintTab = 2;  // move to that 1-based column
+
+// Where Binary and CompareJump find their right operand (x >> 5): on the stack, or
+// folded in from the PushConst or LoadLocal that would have pushed it.
+constexpr uint8_t kRightFromStack = 0;
+constexpr uint8_t kRightFromConst = 1;
+constexpr uint8_t kRightFromLocal = 2;
+constexpr uint8_t kBinaryOpMask = 31;
+
 struct ParamInfo {
+    std::string name;  // lower case, for named arguments
     bool byRef = true;
     bool optional = false;
     bool isArray = false;

@@ -149,6 +149,7 @@ private:
             p.returnType = d.returnType;
             for (const Param& prm : d.params) {
                 ParamInfo info;
+                info.name = prm.name;
                 info.byRef = prm.byRef;
                 info.optional = prm.optional;
                 info.isArray = prm.isArray;
@@ -300,12 +301,32 @@ private:
     }
     int here() const { return int(m_proc->code.size()); }
 
+    // A binary operator; a constant or local pushed just before it as its right operand
+    // is folded into it. Safe because nothing jumps into the middle of an expression.
+    void emitBinary(BinaryOp op, bool strict = false) {
+        std::vector<Instr>& code = m_proc->code;
+        int mode = kRightFromStack;
+        int operand = 0;
+        if (!code.empty() && (code.back().op == Op::PushConst || code.back().op == Op::LoadLocal) &&
+            int(code.size()) - 1 != lastStatementStart()) {
+            mode = code.back().op == Op::PushConst ? kRightFromConst : kRightFromLocal;
+            operand = code.back().a;
+            code.pop_back();
+            m_proc->lines.pop_back();
+        }
+        int pc = emit(Op::Binary, int(op) | (mode << 5), 0, strict);
+        code[pc].d = operand;
+    }
+    int lastStatementStart() const {
+        return m_proc->statementStarts.empty() ? -1 : m_proc->statementStarts.back();
+    }
+
     // A conditional jump; a comparison just before it becomes part of it, so the usual
     // loop and If tests take one instruction instead of two.
     int emitBranch(bool whenTrue, int target = 0, bool backEdge = false) {
         std::vector<Instr>& code = m_proc->code;
         if (!code.empty() && code.back().op == Op::Binary) {
-            BinaryOp op = BinaryOp(code.back().x);
+            BinaryOp op = BinaryOp(code.back().x & kBinaryOpMask);
             if (op >= BinaryOp::Eq && op <= BinaryOp::Ge) {
                 Instr& in = code.back();
                 in.op = Op::CompareJump;
@@ -438,8 +459,7 @@ private:
                     compileExpr(*e.object);
                     compileExpr(*e.right);
                 }
-                emit(Op::Binary, int(e.op), 0,
-                     isWhole(staticType(*e.object)) && isWhole(staticType(*e.right)));
+                emitBinary(e.op, isWhole(staticType(*e.object)) && isWhole(staticType(*e.right)));
                 return;
             case ExprKind::Name:
                 compileName(e, true);
@@ -533,13 +553,12 @@ private:
                     error(e.line, "Expected a Function, not a Sub");
                     return;
                 }
-                if (argc > int(p.params.size())) {
-                    error(e.line, "Wrong number of arguments");
+                std::vector<const Expr*> slots;
+                if (!argumentSlots(e, p, args, slots))
                     return;
-                }
                 for (int i = 0; i < int(p.params.size()); ++i) {
-                    if (i < argc && args[i]->kind != ExprKind::Omitted) {
-                        compileExpr(*args[i]);
+                    if (slots[i] && slots[i]->kind != ExprKind::Omitted) {
+                        compileExpr(*slots[i]);
                     } else if (!p.params[i].optional) {
                         error(e.line, "Argument not optional");
                         return;
@@ -549,14 +568,18 @@ private:
                 }
                 int n = int(p.params.size());
                 emit(Op::Call, 0, r.index, n);
-                for (int i = 0; i < argc; ++i) {
-                    if (p.params[i].byRef)
-                        writeBack(*args[i], n - i + 1);
+                for (int i = 0; i < n; ++i) {
+                    if (p.params[i].byRef && slots[i])
+                        writeBack(*slots[i], n - i + 1);
                 }
                 emit(Op::DropArgs, 0, n);
                 break;
             }
             case NameKind::Builtin: {
+                if (hasNamedArgument(args)) {
+                    error(e.line, "Named arguments go only to the script's own procedures");
+                    return;
+                }
                 const Builtin& b = builtinAt(r.index);
                 if (argc < b.minArgs || argc > b.maxArgs) {
                     error(e.line, "Wrong number of arguments");
@@ -568,6 +591,10 @@ private:
                 break;
             }
             case NameKind::Host: {
+                if (hasNamedArgument(args)) {
+                    error(e.line, "Named arguments go only to the script's own procedures");
+                    return;
+                }
                 for (const ExprPtr& arg : args)
                     compileExpr(*arg);
                 emit(wantValue ? Op::HostGet : Op::HostCall, 0, r.index, argc);
@@ -580,6 +607,48 @@ private:
         }
         if (!wantValue)
             emit(Op::Pop);
+    }
+
+    static bool hasNamedArgument(const std::vector<ExprPtr>& args) {
+        for (const ExprPtr& a : args) {
+            if (!a->argName.empty())
+                return true;
+        }
+        return false;
+    }
+
+    // Puts each argument in its parameter's place: positional ones first, then
+    // name:=value ones by the parameter's name. Null where nothing was given.
+    bool argumentSlots(const Expr& call, const Procedure& p, const std::vector<ExprPtr>& args,
+                       std::vector<const Expr*>& slots) {
+        slots.assign(p.params.size(), nullptr);
+        bool named = false;
+        for (size_t i = 0; i < args.size(); ++i) {
+            const Expr& a = *args[i];
+            if (a.argName.empty()) {
+                if (named) {
+                    error(call.line, "A positional argument after a named one");
+                    return false;
+                }
+                if (i >= p.params.size()) {
+                    error(call.line, "Wrong number of arguments");
+                    return false;
+                }
+                slots[i] = &a;
+                continue;
+            }
+            named = true;
+            size_t k = 0;
+            while (k < p.params.size() && p.params[k].name != a.argName)
+                ++k;
+            if (k == p.params.size() || slots[k]) {
+                error(call.line,
+                      k == p.params.size() ? "Named argument not found" : "Argument given twice");
+                return false;
+            }
+            slots[k] = &a;
+        }
+        return true;
     }
 
     // After a call the stack holds the arguments and the result; an argument that names
@@ -731,7 +800,8 @@ private:
                 compileWith(s);
                 break;
             case StmtKind::GoTo:
-                m_gotos.push_back({emit(Op::Jump), s.label, s.line});
+                // A GoTo may close a loop, so it counts a step like any back edge.
+                m_gotos.push_back({emit(Op::Jump, 1), s.label, s.line});
                 break;
             case StmtKind::OnErrorResumeNext:
                 emit(Op::OnError, 1);
@@ -975,17 +1045,17 @@ private:
         compileExpr(*item.value);
         switch (item.test) {
             case CaseTest::Equal:
-                emit(Op::Binary, int(BinaryOp::Eq));
+                emitBinary(BinaryOp::Eq);
                 return;
             case CaseTest::Is:
-                emit(Op::Binary, int(item.op));
+                emitBinary(item.op);
                 return;
             case CaseTest::Range:
-                emit(Op::Binary, int(BinaryOp::Ge));
+                emitBinary(BinaryOp::Ge);
                 emit(Op::LoadLocal, 0, subject);
                 compileExpr(*item.upper);
-                emit(Op::Binary, int(BinaryOp::Le));
-                emit(Op::Binary, int(BinaryOp::And));
+                emitBinary(BinaryOp::Le);
+                emitBinary(BinaryOp::And);
                 return;
         }
     }
@@ -1048,7 +1118,7 @@ private:
         compileBlock(s.blocks[0]);
         load(var);
         emit(Op::LoadLocal, 0, limit + 1);
-        emit(Op::Binary, int(BinaryOp::Add));
+        emitBinary(BinaryOp::Add);
         store(var);
         emitLoop(top);
         patch(exit, here());
@@ -1114,8 +1184,15 @@ private:
     void compileDebugPrint(const Stmt& s) {
         for (size_t i = 0; i < s.exprs.size(); ++i) {
             char sep = s.separators[i];
-            if (s.exprs[i]) {
-                compileExpr(*s.exprs[i]);
+            const Expr* item = s.exprs[i].get();
+            // Spc(n) and Tab(n) position the output instead of printing a value.
+            if (item && item->kind == ExprKind::Call && item->args.size() == 1 &&
+                (item->name == "spc" || item->name == "tab") &&
+                resolve(item->name, false).kind == NameKind::None) {
+                compileExpr(*item->args[0]);
+                emit(Op::PrintValue, sep, item->name == "spc" ? kPrintSpc : kPrintTab);
+            } else if (item) {
+                compileExpr(*item);
                 emit(Op::PrintValue, sep);
             } else {
                 emit(Op::PrintValue, sep | 0x80);

@@ -26,7 +26,8 @@ public:
 
     // One finished line of Debug.Print output, without its line end.
     virtual void debugPrint(const std::string& /*line*/) {}
-    // MsgBox: returns the button's number; the default is the first button's answer.
+    // MsgBox: returns the button's number; the default implementation answers with the
+    // default button (vbDefaultButton2 picks the second, ...), as a headless run does.
     virtual int msgBox(const std::string& prompt, int buttons, const std::string& title);
     // InputBox: returns the answer; cancelled gives "".
     virtual std::string inputBox(const std::string& /*prompt*/, const std::string& /*title*/,

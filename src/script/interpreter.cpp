@@ -72,7 +72,7 @@ bool Interpreter::load(std::string_view source, const std::string& fileName) {
 
 RunResult Interpreter::runMain() {
     std::vector<Value> none;
-    return call("main", none);
+    return call("Main", none);
 }
 
 RunResult Interpreter::call(std::string_view name, std::vector<Value>& args) {

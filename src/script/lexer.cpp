@@ -112,6 +112,9 @@ private:
             return skipToLineEnd();
         if (c == '_' && !isWordChar(static_cast<unsigned char>(peek(1))) && continuation())
             return;
+        if (c == ':' && peek(1) == '=') {
+            return symbol();  // ":=" of a named argument
+        }
         if (c == ':') {
             ++m_pos;
             endStatement(true);
@@ -273,7 +276,8 @@ private:
     void symbol() {
         size_t start = m_pos;
         char c = m_src[m_pos++];
-        if ((c == '<' && (peek() == '>' || peek() == '=')) || (c == '>' && peek() == '=')) {
+        if ((c == '<' && (peek() == '>' || peek() == '=')) || (c == '>' && peek() == '=') ||
+            (c == ':' && peek() == '=')) {
             ++m_pos;
         }
         static const std::string_view kSymbols = "+-*/\\^&=<>(),.;:#";

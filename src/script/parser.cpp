@@ -391,6 +391,15 @@ private:
 
     StmtPtr statement() {
         int line = cur().line;
+        if (cur().kind == TokenKind::Number && atStatementStart() &&
+            (cur().literal.type() == Type::Integer || cur().literal.type() == Type::Long)) {
+            // A line number: a label named by its digits ("10 x = 1" ... "GoTo 10").
+            auto s = make(StmtKind::Label, line);
+            s->label = "#" + advance().text;
+            if (cur().kind == TokenKind::EndOfStatement && cur().colon)
+                advance();
+            return s;
+        }
         if (cur().kind != TokenKind::Word) {
             if (isSymbol("."))
                 return simpleStatement(line);
@@ -1158,11 +1167,15 @@ private:
                 o->line = cur().line;
                 args.push_back(std::move(o));
             } else {
+                std::string argName;
                 if (cur().kind == TokenKind::Word && ahead().kind == TokenKind::Symbol &&
-                    ahead().text == ":") {
-                    fail("Named arguments are not supported");
+                    ahead().text == ":=") {
+                    argName = cur().lower;
+                    advance();
+                    advance();
                 }
                 args.push_back(expression());
+                args.back()->argName = std::move(argName);
             }
             if (args.size() > 255)
                 fail("Too many arguments");

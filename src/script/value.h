@@ -199,6 +199,8 @@ private:
     } m_u;
 };
 
+static_assert(sizeof(Value) == 16, "a Value is a tag and an 8-byte payload");
+
 // A new array block with the given bounds, every element Empty (or the element type's zero).
 ArrayBlock* newArray(std::vector<ArrayBound> bounds, Type elementType);
 // The zero value of a declared type: 0, "", False, Empty, Nothing.

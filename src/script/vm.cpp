@@ -34,6 +34,50 @@ bool isWholeNumber(const Value& v) {
     return v.type() == Type::Integer || v.type() == Type::Long;
 }
 
+// Comparisons and + - on two whole numbers, in place in `a`; false when the general
+// route is needed (other types, or a result that leaves the operands' type).
+bool wholeNumberOp(BinaryOp op, Value& a, const Value& b) {
+    if (!isWholeNumber(a) || !isWholeNumber(b))
+        return false;
+    int64_t x = a.asInt(), y = b.asInt();
+    switch (op) {
+        case BinaryOp::Lt:
+            a = Value::boolean(x < y);
+            return true;
+        case BinaryOp::Le:
+            a = Value::boolean(x <= y);
+            return true;
+        case BinaryOp::Gt:
+            a = Value::boolean(x > y);
+            return true;
+        case BinaryOp::Ge:
+            a = Value::boolean(x >= y);
+            return true;
+        case BinaryOp::Eq:
+            a = Value::boolean(x == y);
+            return true;
+        case BinaryOp::Ne:
+            a = Value::boolean(x != y);
+            return true;
+        case BinaryOp::Add:
+        case BinaryOp::Sub: {
+            int64_t r = op == BinaryOp::Add ? x + y : x - y;
+            bool narrow = a.type() == Type::Integer && b.type() == Type::Integer;
+            if (narrow && r >= -32768 && r <= 32767) {
+                a = Value::integer(int16_t(r));
+                return true;
+            }
+            if (!narrow && r >= INT32_MIN && r <= INT32_MAX) {
+                a = Value::lng(int32_t(r));
+                return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
 Value numericForLoop(const Value& v) {
     if (v.isNumeric() && v.type() != Type::Boolean)
         return v;
@@ -100,9 +144,15 @@ Value Vm::call(int procedure, std::span<Value> args) {
     const Procedure& proc = m_program.procedures.at(procedure);
     if (args.size() != proc.params.size())
         throw RuntimeError(kErrWrongArgs);
+    // Each call from inside a host member costs machine stack, so their nesting is bounded
+    // well below what the stack can take.
+    if (m_depth > m_limits.hostNesting)
+        throw ScriptFailure{kErrOutOfStack, errorText(kErrOutOfStack), currentLine()};
     BudgetScope budget(&m_budget);
-    if (m_depth == 0)
-        m_stop = false;
+    if (m_depth == 0) {
+        m_stop = false;  // requests made between runs are not for this one
+        m_pause = false;
+    }
     size_t savedFloor = m_floor;
     Value* savedSp = m_sp;
     m_floor = m_frames.size();
@@ -115,8 +165,13 @@ Value Vm::call(int procedure, std::span<Value> args) {
             vm.popTo(sp);
             vm.m_frames.resize(vm.m_floor);
             vm.m_floor = floor;
-            if (--vm.m_depth == 0)
-                vm.flushPrint(false);
+            if (--vm.m_depth == 0) {
+                try {
+                    vm.flushPrint(false);  // a line left open by a trailing ";"
+                } catch (...) {
+                    // the host failed to take the last line; the run is over anyway
+                }
+            }
         }
     } restore{*this, savedFloor, savedSp};
     if (size_t(m_stackEnd - m_sp) < args.size() + kTempSlots) {
@@ -138,11 +193,6 @@ Value Vm::call(int procedure, std::span<Value> args) {
             args[i] = base[i];
     }
     return result;
-}
-
-void Vm::popTo(Value* newTop) {
-    while (m_sp > newTop)
-        *--m_sp = Value();
 }
 
 void Vm::pushFrame(const Procedure& proc, Value* args, bool boundary) {
@@ -185,6 +235,27 @@ void Vm::pushFrame(const Procedure& proc, Value* args, bool boundary) {
 
 Value& Vm::slot(bool global, int index) {
     return global ? m_globals[index] : m_frames.back().base[index];
+}
+
+// For Each walks a multi-dimensional array as VBA does, the first index fastest; the
+// items are stored with the last index fastest.
+size_t Vm::forEachOrder(const ArrayBlock& arr, size_t position) {
+    if (arr.bounds.size() < 2)
+        return position;
+    size_t flat = 0, stride = 1;
+    // Peel the first index off `position`, then the second, ...; place each by its
+    // row-major stride.
+    std::vector<size_t> strides(arr.bounds.size());
+    for (size_t i = arr.bounds.size(); i-- > 0;) {
+        strides[i] = stride;
+        stride *= arr.bounds[i].count();
+    }
+    for (size_t i = 0; i < arr.bounds.size(); ++i) {
+        size_t count = arr.bounds[i].count();
+        flat += (position % count) * strides[i];
+        position /= count;
+    }
+    return flat;
 }
 
 int Vm::lineOf(const Frame& f) const {
@@ -362,6 +433,18 @@ void Vm::dimArray(const Instr& in, bool redim) {
     popTo(first);
 }
 
+void Vm::printPosition(int how, int32_t n) {
+    if (n < 0)
+        n = 0;
+    if (n > 4096)
+        throw RuntimeError(kErrInvalidCall);
+    if (how == kPrintSpc) {
+        m_printLine.append(size_t(n), ' ');
+    } else if (size_t(n) > m_printLine.size() + 1) {
+        m_printLine.append(size_t(n) - 1 - m_printLine.size(), ' ');
+    }
+}
+
 void Vm::printValue(const Value& v, char separator, bool hasValue) {
     if (hasValue) {
         if (v.isNumeric() && v.type() != Type::Boolean && v.type() != Type::Date) {
@@ -441,7 +524,12 @@ void Vm::execute() {
                     }
                     case Op::LoadElem: {
                         Value* idx = m_sp - in.b;
-                        Value v = arrayElement(slot(in.x, in.a), idx, in.b, false);
+                        Value& var = slot(in.x, in.a);
+                        if (Value* e = fastElement(var, idx, in.b)) {
+                            idx[0] = *e;  // the index's slot takes the element
+                            break;
+                        }
+                        Value v = arrayElement(var, idx, in.b, false);
                         popTo(idx);
                         *m_sp++ = std::move(v);
                         break;
@@ -456,7 +544,10 @@ void Vm::execute() {
                     case Op::StoreElem: {
                         Value* idx = m_sp - in.b;
                         Value& var = slot(in.x, in.a);
-                        Value& dst = arrayElement(var, idx, in.b, true);
+                        Value* fast = var.isArray() && var.asArray()->refs == 1
+                                          ? fastElement(var, idx, in.b)
+                                          : nullptr;
+                        Value& dst = fast ? *fast : arrayElement(var, idx, in.b, true);
                         Type et = var.asArray()->elementType;
                         if (et == Type::Empty || idx[-1].type() == et)
                             dst = std::move(idx[-1]);
@@ -489,56 +580,19 @@ void Vm::execute() {
                         break;
                     }
                     case Op::Binary: {
-                        Value& a = m_sp[-2];
-                        const Value& b = m_sp[-1];
-                        BinaryOp op = BinaryOp(in.x);
+                        int mode = in.x >> 5;
+                        BinaryOp op = BinaryOp(in.x & kBinaryOpMask);
+                        Value& a = m_sp[mode == kRightFromStack ? -2 : -1];
+                        const Value& b = mode == kRightFromStack   ? m_sp[-1]
+                                         : mode == kRightFromConst ? consts[in.d]
+                                                                   : f->base[in.d];
                         // Whole-number fast paths; anything unusual takes the general route.
-                        if (isWholeNumber(a) && isWholeNumber(b)) {
-                            int64_t x = a.asInt(), y = b.asInt();
-                            bool handled = true;
-                            switch (op) {
-                                case BinaryOp::Lt:
-                                    a = Value::boolean(x < y);
-                                    break;
-                                case BinaryOp::Le:
-                                    a = Value::boolean(x <= y);
-                                    break;
-                                case BinaryOp::Gt:
-                                    a = Value::boolean(x > y);
-                                    break;
-                                case BinaryOp::Ge:
-                                    a = Value::boolean(x >= y);
-                                    break;
-                                case BinaryOp::Eq:
-                                    a = Value::boolean(x == y);
-                                    break;
-                                case BinaryOp::Ne:
-                                    a = Value::boolean(x != y);
-                                    break;
-                                case BinaryOp::Add:
-                                case BinaryOp::Sub: {
-                                    int64_t r = op == BinaryOp::Add ? x + y : x - y;
-                                    bool narrow =
-                                        a.type() == Type::Integer && b.type() == Type::Integer;
-                                    if (narrow && r >= -32768 && r <= 32767)
-                                        a = Value::integer(int16_t(r));
-                                    else if (!narrow && r >= INT32_MIN && r <= INT32_MAX)
-                                        a = Value::lng(int32_t(r));
-                                    else
-                                        handled = false;
-                                    break;
-                                }
-                                default:
-                                    handled = false;
-                            }
-                            if (handled) {
-                                --m_sp;
-                                break;
-                            }
+                        if (!wholeNumberOp(op, a, b)) {
+                            Value r = binaryOp(op, a, b, text, in.b != 0);
+                            a = std::move(r);
                         }
-                        Value r = binaryOp(op, a, b, text, in.b != 0);
-                        *--m_sp = Value();
-                        m_sp[-1] = std::move(r);
+                        if (mode == kRightFromStack)
+                            *--m_sp = Value();
                         break;
                     }
                     case Op::Negate:
@@ -571,9 +625,12 @@ void Vm::execute() {
                         break;
                     }
                     case Op::CompareJump: {
-                        const Value& a = m_sp[-2];
-                        const Value& b = m_sp[-1];
-                        BinaryOp op = BinaryOp(in.x);
+                        int mode = in.x >> 5;
+                        BinaryOp op = BinaryOp(in.x & kBinaryOpMask);
+                        const Value& a = m_sp[mode == kRightFromStack ? -2 : -1];
+                        const Value& b = mode == kRightFromStack   ? m_sp[-1]
+                                         : mode == kRightFromConst ? consts[in.d]
+                                                                   : f->base[in.d];
                         bool truth;
                         if (isWholeNumber(a) && isWholeNumber(b)) {
                             int32_t x = a.asInt(), y = b.asInt();
@@ -602,7 +659,8 @@ void Vm::execute() {
                             truth = r.type() == Type::Boolean && r.asBool();  // Null: not true
                         }
                         *--m_sp = Value();
-                        *--m_sp = Value();
+                        if (mode == kRightFromStack)
+                            *--m_sp = Value();
                         if (truth == (in.c != 0)) {
                             pc = f->proc->code.data() + in.a;
                             if (in.b && ++m_steps >= m_checkAt) {
@@ -798,7 +856,7 @@ void Vm::execute() {
                             break;
                         }
                         f->base[in.b] = Value::lng(pos + 1);
-                        *m_sp++ = arr->items[pos];
+                        *m_sp++ = arr->items[forEachOrder(*arr, size_t(pos))];
                         break;
                     }
                     case Op::DimArray:
@@ -836,11 +894,22 @@ void Vm::execute() {
                         pc = in.x == 0   ? f->failedStatement
                              : in.x == 1 ? f->failedNext
                                          : f->proc->code.data() + in.a;
+                        // Failing, handling and resuming may loop without a back edge.
+                        if (++m_steps >= m_checkAt) {
+                            checkpoint();
+                            f = &m_frames.back();
+                        }
                         break;
                     }
                     case Op::PrintValue: {
                         bool hasValue = (in.x & 0x80) == 0;
-                        printValue(hasValue ? m_sp[-1] : Value(), char(in.x & 0x7F), hasValue);
+                        if (in.a != kPrintValue) {
+                            printPosition(in.a, toLong(m_sp[-1]));
+                            hasValue = true;  // the count is popped; nothing else prints
+                            printValue(Value(), char(in.x & 0x7F), false);
+                        } else {
+                            printValue(hasValue ? m_sp[-1] : Value(), char(in.x & 0x7F), hasValue);
+                        }
                         if (hasValue)
                             *--m_sp = Value();
                         break;

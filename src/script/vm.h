@@ -35,6 +35,7 @@ struct VmLimits {
     size_t memoryBytes = size_t(256) << 20;  // strings and arrays of one script
     size_t stackSlots = size_t(1) << 18;     // values on the stack, all frames together
     size_t callDepth = 4000;                 // nested procedure calls
+    int hostNesting = 64;                    // calls into the script from inside a host call
     uint64_t doEventsEvery = 4096;           // statements between host doEvents calls
     uint64_t stepLimit = 0;                  // 0: none; else stop after this many steps
 };
@@ -85,14 +86,34 @@ private:
     void execute();
     bool handleError(int number, const std::string& description, const std::string& source);
     void pushFrame(const Procedure& proc, Value* args, bool boundary);
-    void popTo(Value* newTop);
+    void popTo(Value* newTop) {
+        while (m_sp > newTop)
+            *--m_sp = Value();
+    }
+    // The element of a one-dimensional array at a whole-number index in range; null when
+    // the general path (conversions, errors, copy on write) is needed.
+    static Value* fastElement(Value& var, const Value* idx, int count) {
+        if (count != 1 || !var.isArray())
+            return nullptr;
+        if (idx[0].type() != Type::Integer && idx[0].type() != Type::Long)
+            return nullptr;
+        ArrayBlock* arr = var.asArray();
+        if (arr->bounds.size() != 1)
+            return nullptr;
+        int64_t offset = int64_t(idx[0].asInt()) - arr->bounds[0].lower;
+        if (offset < 0 || uint64_t(offset) >= arr->items.size())
+            return nullptr;
+        return &arr->items[size_t(offset)];
+    }
     void checkpoint();
     int lineOf(const Frame& f) const;
+    static size_t forEachOrder(const ArrayBlock& arr, size_t position);
 
     Value& slot(bool global, int index);
     Value& arrayElement(Value& var, Value* indices, int count, bool forWrite);
     void dimArray(const Instr& in, bool redim);
     void printValue(const Value& v, char separator, bool hasValue);
+    void printPosition(int how, int32_t n);  // Spc(n) or Tab(n) in Debug.Print
     void flushPrint(bool always);
 
     const Program& m_program;

@@ -406,3 +406,131 @@ TEST(ProcedureObjectTest, AnswersExistsAndCallByNameWithByRefResults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InterpreterLoops, LoopsWithoutALoopStatementAreStoppableToo) {
+    const char* const scripts[] = {
+        "Sub Main()\nagain:\n    x = x + 1\n    GoTo again\nEnd Sub\n",
+        "Sub Main()\n    On Error GoTo h\n    x = 1 / 0\n    Exit Sub\nh:\n    Resume\nEnd Sub\n",
+    };
+    for (const char* source : scripts) {
+        RecordingHost host;
+        Script::VmLimits limits;
+        limits.stepLimit = 100000;
+        Interpreter interp(host, limits);
+        ASSERT_TRUE(interp.load(source, "loop.SBS")) << source;
+        RunResult r = interp.runMain();
+        EXPECT_NE(r.status, RunResult::Status::Completed) << source;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InterpreterTest, RecursionThroughTheHostEndsInOutOfStackSpace) {
+    load(R"(Sub AddMailQuery(Mail As String, AddMail As Boolean)
+    AddEmail Mail & "x"
+End Sub
+Sub Main()
+    AddEmail "a"
+End Sub
+)");
+    auto hook = interp->procedure("Sub AddMailQuery (Mail as String , AddMail as Boolean)");
+    int depth = 0;
+    kernel.onAddEmail = [&](std::string& mail) {
+        ++depth;
+        std::vector<Value> args = {Value::str(mail), Value::boolean(true)};
+        RunResult r = hook.Call(args);
+        if (!r.ok())
+            throw Script::RuntimeError(r.error.number, r.error.text);
+    };
+    RunResult r = interp->runMain();
+    EXPECT_EQ(r.status, RunResult::Status::Failed);
+    EXPECT_EQ(r.error.full(), "test.SBS(5): Out of stack space");
+    EXPECT_LE(depth, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// The six hook declarations as the program looks them up ("Sub " + declaration).
+const char* const kHookDeclarations[] = {
+    "Sub OnStart (byval Restart as Boolean, Abort as Boolean)",
+    "Sub OnUrlDone (byval Url as String ,byval Page As String, AddUrls as Boolean , AddEMails "
+    "as Boolean)",
+    "Sub AddUrlQuery (Url as String , ForeignLevel as Integer, Level as Integer, MatchLevel as "
+    "Integer, AddUrl as Boolean)",
+    "Sub AddMailQuery (Mail as String , AddMail as Boolean)",
+    "Sub OnEnd (byval Aborted as Boolean)",
+    "Sub OnDomain (byval Domain as String)",
+};
+
+TEST(HookDeclarations, AllSixAreFoundInAScriptThatDefinesThemAndAbsentOtherwise) {
+    RecordingHost host;
+    Interpreter interp(host);
+    ASSERT_TRUE(interp.load(R"(
+Sub OnStart(ByVal Restart As Boolean, Abort As Boolean): End Sub
+Sub OnUrlDone(ByVal Url As String, ByVal Page As String, AddUrls As Boolean, AddEMails As Boolean)
+    AddEMails = InStr(Page, "nomail") = 0
+End Sub
+Sub AddUrlQuery(Url As String, ForeignLevel As Integer, Level As Integer, MatchLevel As Integer, AddUrl As Boolean): End Sub
+Sub AddMailQuery(Mail As String, AddMail As Boolean): End Sub
+Sub OnEnd(ByVal Aborted As Boolean): End Sub
+Sub OnDomain(ByVal Domain As String): End Sub
+)",
+                            "all.SBS"));
+    for (const char* declaration : kHookDeclarations)
+        EXPECT_TRUE(interp.procedure(declaration).Exists()) << declaration;
+
+    auto urlDone = interp.procedure(kHookDeclarations[1]);
+    std::vector<Value> args = {Value::str("http://a/"), Value::str("a nomail page"),
+                               Value::boolean(true), Value::boolean(true)};
+    ASSERT_TRUE(urlDone.Call(args).ok());
+    EXPECT_TRUE(args[2].asBool());
+    EXPECT_FALSE(args[3].asBool());
+
+    ASSERT_TRUE(interp.load("Sub Main()\nEnd Sub\n", "none.SBS"));
+    for (const char* declaration : kHookDeclarations)
+        EXPECT_FALSE(interp.procedure(declaration).Exists()) << declaration;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DefaultHost, MsgBoxAnswersWithTheDefaultButton) {
+    Script::ScriptHost host;
+    struct Case {
+        int buttons;
+        int answer;
+    } cases[] = {
+        {0, Script::kMsgOk},           {1, Script::kMsgOk},       {1 + 256, Script::kMsgCancel},
+        {4, Script::kMsgYes},          {4 + 256, Script::kMsgNo}, {3 + 512, Script::kMsgCancel},
+        {2 + 512, Script::kMsgIgnore}, {5, Script::kMsgRetry},    {4 + 768, Script::kMsgYes},
+        {7, Script::kMsgOk},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(host.msgBox("?", c.buttons, ""), c.answer) << c.buttons;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SourceText, AnyLineEndWorksAndErrorsNameThePhysicalLine) {
+    for (const char* eol : {"\n", "\r\n", "\r"}) {
+        RecordingHost host;
+        Interpreter interp(host);
+        std::string source = std::string("Sub Main()") + eol + "    Debug.Print 1; _" + eol +
+                             "        2" + eol + "    x = 1 / 0" + eol + "End Sub" + eol;
+        ASSERT_TRUE(interp.load(source, "eol.SBS"));
+        RunResult r = interp.runMain();
+        EXPECT_EQ(host.lines, std::vector<std::string>{" 1  2"});
+        EXPECT_EQ(r.error.full(), "eol.SBS(4): Division by zero");
+    }
+}
+
+}  // namespace
