@@ -32,8 +32,12 @@ Command commandFromName(const std::string& word) {
         return Command::Demo;
     if (word == "settings")
         return Command::Settings;
+    if (word == "script")
+        return Command::Script;
+    if (word == "run")
+        return Command::Run;
     throw UsageError("unknown command \"" + word +
-                     "\" (expected crawl, resume, export, demo or settings)");
+                     "\" (expected crawl, resume, export, demo, settings, script or run)");
 }
 
 std::filesystem::path pathValue(const std::string& option, const std::string& value) {
@@ -71,9 +75,26 @@ bool blank(const std::string& text) {
     return true;
 }
 
+// script FILE; run FILE and an optional URL (OnStart may set the start URL itself).
+void takeScriptPositionals(Options& o, const std::vector<std::string>& words) {
+    const std::size_t most = o.command == Command::Run ? 2 : 1;
+    if (words.size() > most)
+        throw UsageError("unexpected argument \"" + words[most] + "\"");
+    if (words.empty())
+        throw UsageError("missing script file (FILE.SBS)");
+    o.scriptFile = pathValue("the script file", words[0]);
+    if (words.size() == 2) {
+        if (blank(words[1]))
+            throw UsageError("the start URL is empty");
+        o.url = words[1];
+    }
+}
+
 // The positional word each command takes: crawl URL, resume JOB, export JOB, demo and
-// settings none.
+// settings none; script and run their script (and run a URL).
 void takePositionals(Options& o, const std::vector<std::string>& words) {
+    if (o.command == Command::Script || o.command == Command::Run)
+        return takeScriptPositionals(o, words);
     const bool wantsOne = o.command != Command::Demo && o.command != Command::Settings;
     if (words.size() > (wantsOne ? 1u : 0u))
         throw UsageError("unexpected argument \"" + words[wantsOne ? 1 : 0] + "\"");
@@ -93,6 +114,9 @@ void takePositionals(Options& o, const std::vector<std::string>& words) {
 void checkCombination(const Options& o) {
     if (o.command == Command::Settings && (o.jobOut || o.saveList || o.format || o.quiet))
         throw UsageError("settings takes only --set and --home");
+    if (o.command == Command::Script &&
+        (o.jobOut || o.saveList || o.format || o.quiet || !o.settings.empty()))
+        throw UsageError("script takes only --home");
     if (o.command == Command::Export && !o.saveList)
         throw UsageError("export needs --save-list FILE");
     if (o.command == Command::Export && o.jobOut)
@@ -196,6 +220,13 @@ std::string usageText() {
            "temporary directory)\n"
            "  ornitrax-cli settings [--set ...]     every setting: type, unit, default, "
            "current value\n"
+           "  ornitrax-cli script FILE.SBS          run the script's Sub Main: Debug.Print to\n"
+           "                                        standard output, MsgBox and InputBox to\n"
+           "                                        standard error with their default answers\n"
+           "  ornitrax-cli run FILE.SBS [URL] [options]\n"
+           "                                        a search steered by the script's hooks\n"
+           "                                        (OnStart may set the start URL and seed\n"
+           "                                        more); Debug.Print goes to standard error\n"
            "  ornitrax-cli --version\n"
            "\n"
            "Options:\n"
@@ -225,8 +256,13 @@ std::string usageText() {
            "A search locks its data directory (file \"ornitrax.lock\" holding the process id);\n"
            "a second search on the same directory is refused until the first ends.\n"
            "\n"
+           "A script that does not compile runs not at all: each error is printed as\n"
+           "FILE(LINE): TEXT and the exit status is 1; so is a run-time error no On Error\n"
+           "handled. Resuming a job whose search a script drove runs that script again.\n"
+           "\n"
            "Exit status:\n"
-           "  0  the search finished (the e-mail counter's stop counts as finished)\n"
+           "  0  the search finished (the e-mail counter's stop counts as finished), or the\n"
+           "     script's Sub Main ran to its end\n"
            "  1  a command failed; the message says why\n"
            "  2  the command line was wrong\n"
            "  3  the search ended unfinished (stopped, timer, lost local address, output\n"

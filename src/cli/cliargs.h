@@ -8,6 +8,8 @@
 //   ornitrax-cli export JOB.swj --save-list FILE [--format dbf|txt|csv]
 //   ornitrax-cli demo [options]
 //   ornitrax-cli settings [--set ...]
+//   ornitrax-cli script FILE.SBS [--home DIR]
+//   ornitrax-cli run FILE.SBS [URL] [options]
 //   ornitrax-cli --version
 //
 // Options take their value as the next word or after "=" (--home=DIR).
@@ -36,12 +38,15 @@ enum class Command {
     Export,    // save a job file's e-mail list
     Demo,      // serve the bundled sample site and crawl it
     Settings,  // list every setting with its type, unit, default and current value
+    Script,    // run a script's Sub Main
+    Run,       // a search driven by a script's hooks
     Version,   // --version anywhere
 };
 
 struct Options {
     Command command = Command::Help;                     // what to do
-    std::string url;                                     // crawl: the start URL as typed
+    std::string url;                                     // crawl, run: the start URL as typed
+    std::filesystem::path scriptFile;                    // script, run: the script
     std::filesystem::path jobIn;                         // resume, export: the job to open
     std::map<Store::SettingsKey, std::string> settings;  // --set, exact section and key
     std::optional<std::filesystem::path> jobOut;         // --job: save the job at the end

@@ -15,6 +15,7 @@
 #include "cli/demoserver.h"
 #include "cli/exitcleanup.h"
 #include "cli/exitcodes.h"
+#include "cli/scriptcommand.h"
 #include "cli/settingslist.h"
 #include "cli/shellquote.h"
 #include "cli/stopsignals.h"
@@ -36,14 +37,21 @@ namespace {
 
 // Everything one command works with, in the order it must be built.
 struct Session {
-    Session(const Options& options, fs::path dir, const Store::SettingsBackendFactory& settings)
+    Session(const Options& options, fs::path dir, const Store::SettingsBackendFactory& settings,
+            bool withScripts = false)
         : dataDir(std::move(dir)),
           reg(Store::withOverrides(settings, options.settings)),
           lists(Store::loadPatternLists(dataDir)),
           owner(options.quiet),
+          scripts(withScripts ? std::make_unique<ScriptDriver>(
+                                    [this](const std::string& line) { owner.note(line); })
+                              : nullptr),
           run(Engine::CrawlEnvironment{reg, lists, owner, addresses, dataDir,
-                                       Platform::tempDirectory()}) {
+                                       Platform::tempDirectory(),
+                                       scripts ? scripts->hooks() : nullptr}) {
         owner.setElapsedSource([this] { return run.elapsedMs(); });
+        if (scripts)
+            scripts->attach(run, owner, reg, lists, dataDir);
     }
 
     fs::path dataDir;                         // pattern files, history, autosave
@@ -51,6 +59,7 @@ struct Session {
     Store::PatternLists lists;                // from the data directory's files
     TerminalOwner owner;                      // messages, progress, addresses
     Platform::SystemAddressSource addresses;  // the local address check
+    std::unique_ptr<ScriptDriver> scripts;    // run, resume: the script and its hooks
     Engine::CrawlRun run;                     // the job and its search
 };
 
@@ -205,11 +214,26 @@ void keepAfterFailure(Session& s, const Options& o) {
                      "; resume it with: ornitrax-cli resume " + quoted(kept));
 }
 
+// The Start command, or for `run` the search the script drives.
+void startSearch(Session& s, const Options& o) {
+    if (o.command == Command::Run) {
+        s.scripts->runSearch(o.scriptFile);
+        if (s.scripts->aborted())
+            s.owner.note("The script's OnStart cancelled the search.");
+        return;
+    }
+    s.run.Start();
+    if (s.scripts)
+        s.scripts->endRun();  // a resumed job's script, run again by the resume
+}
+
 int search(Session& s, const Options& o) {
     const Platform::DataDirLock lock(s.dataDir);
     const ExitCleanup::Scope autosaveTemp(ExitCleanup::addTempSiblings(s.run.autosaveFile()));
     WorkDirCleanup workDir(s);
     StopSignals stopper([&s] {
+        if (s.scripts)
+            s.scripts->stop();  // a hook that loops
         if (s.run.running())
             s.run.StopSearch();
     });
@@ -227,10 +251,11 @@ int search(Session& s, const Options& o) {
             workDir.update();
         } else {
             keepEarlierAutosave(s.owner, s.run.autosaveFile(), {});
-            s.run.setAddress(Platform::toWindows1252(QString::fromLocal8Bit(o.url.c_str())));
+            if (!o.url.empty())
+                s.run.setAddress(Platform::toWindows1252(QString::fromLocal8Bit(o.url.c_str())));
         }
         if (!StopSignals::received())
-            s.run.Start();
+            startSearch(s, o);
     } catch (const Engine::CommandError& e) {
         s.owner.endProgress();
         s.owner.note("ornitrax-cli: " + Platform::fromWindows1252(e.what()).toStdString());
@@ -303,9 +328,12 @@ int dispatch(const Options& o, const QString& applicationDir) {
         return demo(o, applicationDir);
     if (o.command == Command::Settings)
         return listSettings(o);
+    if (o.command == Command::Script)
+        return runScriptCommand(o.scriptFile);
     if (o.home)
         qputenv("ORNITRAX_HOME", QByteArray::fromStdString(o.home->string()));
-    Session session(o, Platform::dataDirectory(), Platform::qsettingsFactory());
+    const bool withScripts = o.command == Command::Run || o.command == Command::Resume;
+    Session session(o, Platform::dataDirectory(), Platform::qsettingsFactory(), withScripts);
     return o.command == Command::Export ? exportJob(session, o) : search(session, o);
 }
 

@@ -91,7 +91,27 @@ const BadCase kBad[] = {
     {"crawl http://x/ --set Connections/Threads=0", "Connections/Threads"},
     {"crawl http://x/ --set Connections/Threads=many", "many"},
     {"crawl http://x/ --set Depth/VisitForeignSites=yes", "Depth/VisitForeignSites"},
+    {"script", "missing script file"},
+    {"script a.SBS b.SBS", "unexpected argument \"b.SBS\""},
+    {"script a.SBS --job j.swj", "script takes only --home"},
+    {"script a.SBS --set Connections/Threads=2", "script takes only --home"},
+    {"run", "missing script file"},
+    {"run a.SBS http://x/ http://y/", "unexpected argument \"http://y/\""},
 };
+
+TEST(CliArgs, ScriptAndRunTakeTheirScriptAndRunAStartUrl) {
+    const Cli::Options script = parseArgs(words("script steer.SBS --home /tmp/h"));
+    EXPECT_EQ(script.command, Command::Script);
+    EXPECT_EQ(script.scriptFile.string(), "steer.SBS");
+    const Cli::Options bare = parseArgs(words("run steer.SBS --quiet"));
+    EXPECT_EQ(bare.command, Command::Run);
+    EXPECT_EQ(bare.scriptFile.string(), "steer.SBS");
+    EXPECT_EQ(bare.url, "");
+    const Cli::Options full = parseArgs(words("run steer.SBS http://x/ --job j.swj"));
+    EXPECT_EQ(full.url, "http://x/");
+    EXPECT_EQ(full.jobOut->string(), "j.swj");
+    EXPECT_THROW(parseArgs({"run", "steer.SBS", " "}), UsageError);
+}
 
 TEST(CliArgs, BadCommandLinesNameTheCulprit) {
     for (const BadCase& c : kBad) {
