@@ -47,7 +47,8 @@ QFont editorFont() {
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
-    font.setPixelSize(13);
+    // 13 pixels at 96 dots per inch; QScintilla styles take point sizes only.
+    font.setPointSize(10);
     return font;
 }
 
@@ -114,6 +115,10 @@ void TFrmMacroEditor::buildEditor() {
     m_text->setIndentationsUseTabs(false);
     m_text->setTabWidth(4);
     m_text->setAutoIndent(true);
+    m_text->setFoldMarginColors(QColor(0xf0, 0xf0, 0xf0), QColor(0xf0, 0xf0, 0xf0));
+    // The horizontal scroll bar follows the longest line instead of a fixed width.
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
+    m_text->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
 
     m_text->markerDefine(QsciScintilla::RightArrow, kCurrentLineArrow);
     m_text->setMarkerBackgroundColor(QColor(0xff, 0xd8, 0x00), kCurrentLineArrow);

@@ -17,7 +17,8 @@ QFont editorFont() {
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
-    font.setPixelSize(13);
+    // 13 pixels at 96 dots per inch; QScintilla styles take point sizes only.
+    font.setPointSize(10);
     return font;
 }
 

@@ -9,8 +9,10 @@
 
 #include <QAction>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <deque>
 #include <vector>
 
@@ -251,6 +253,7 @@ TEST_F(MacroEditorTest, ACompileErrorMarksItsLineAndNothingRuns) {
 // Pause while the script loops, look at the marker, continue, then end the run.
 TEST_F(MacroEditorTest, APausedScriptShowsItsLineUntilItGoesOn) {
     openScript("loop.SBS",
+               "' Counts, letting the window work between turns\r\n"
                "Sub OnStart (byval Restart as Boolean, Abort as Boolean)\r\n"
                "  Debug.Print \"looping\"\r\n"
                "  Do While n < 100000: n = n + 1: DoEvents: Loop\r\n"
@@ -299,8 +302,8 @@ TEST_F(MacroEditorTest, APausedScriptShowsItsLineUntilItGoesOn) {
 
     editor->runScript();
 
-    EXPECT_EQ(pausedLine, 3);
-    EXPECT_EQ(markedAtPause, 3);
+    EXPECT_EQ(pausedLine, 4);
+    EXPECT_EQ(markedAtPause, 4);
     EXPECT_TRUE(visibleAtPause);
     EXPECT_TRUE(continueOffered);
     EXPECT_EQ(markedAfterResume, 0);
@@ -346,6 +349,26 @@ TEST_F(MacroEditorTest, ClosingByHandOnlyHidesTheEditor) {
     editor->show();
     editor->markClosing();
     EXPECT_TRUE(editor->close());
+}
+
+TEST_F(MacroEditorTest, ClosingForGoodWaitsUntilTheScriptEnded) {
+    openScript("idle.SBS", "Sub OnEnd (byval Aborted as Boolean)\r\nEnd Sub\r\n");
+    ASSERT_TRUE(engine.setRun(true));  // runs on with no search to end it
+    owner.closing = true;
+    editor->show();
+    editor->markClosing();
+    EXPECT_FALSE(editor->close());
+    EXPECT_TRUE(editor->isVisible());
+
+    auto* retry = editor->findChild<QTimer*>(QStringLiteral("Timer1"));
+    ASSERT_NE(retry, nullptr);
+    ASSERT_TRUE(retry->isActive());
+    engine.setRun(false);
+    QEventLoop loop;
+    QObject::connect(retry, &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    loop.exec();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(retry->isActive());
 }
 
 }  // namespace
