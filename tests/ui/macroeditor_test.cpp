@@ -58,7 +58,7 @@ public:
     }
     int scriptMessage(QWidget*, const QString& prompt, int, const QString&) override {
         messages.push_back(prompt);
-        return 1;
+        return 7;  // No
     }
     std::optional<QString> scriptInput(QWidget*, const QString&, const QString&,
                                        const QString& defaultText) override {
@@ -207,6 +207,7 @@ TEST_F(MacroEditorTest, RunPrintsDebugOutputIntoThePane) {
                "Sub OnStart (byval Restart as Boolean, Abort as Boolean)\r\n"
                "  Debug.Print \"seen \" & 6 * 7\r\n"
                "  Debug.Print \"caf\xe9\"\r\n"
+               "  Debug.Print \"answer \" & MsgBox(\"Go on?\", vbYesNo)\r\n"
                "End Sub\r\n");
     editor->show();
     bool hiddenWhileRunning = false;
@@ -218,7 +219,8 @@ TEST_F(MacroEditorTest, RunPrintsDebugOutputIntoThePane) {
     editor->runScript();
     EXPECT_TRUE(hiddenWhileRunning);
     EXPECT_EQ(owner.mainWindowShown, 1);
-    EXPECT_EQ(editor->outputText(), QString::fromUtf8("seen 42\ncaf\xc3\xa9"));
+    EXPECT_EQ(editor->outputText(), QString::fromUtf8("seen 42\ncaf\xc3\xa9\nanswer 7"));
+    EXPECT_EQ(prompts.messages, std::vector<QString>{QStringLiteral("Go on?")});
     EXPECT_FALSE(engine.Run());
     EXPECT_TRUE(editor->isVisible());  // the end shows the editor again
 }
@@ -324,6 +326,13 @@ TEST_F(MacroEditorTest, RunIsRefusedWhileTheMainWindowHasAnUnfinishedSearch) {
     EXPECT_EQ(prompter.texts("information"),
               std::vector<QString>{
                   QStringLiteral("You should restart the script from the main screen.")});
+}
+
+TEST_F(MacroEditorTest, AboutIsTheProgramsBox) {
+    auto* about = editor->findChild<QAction*>(QStringLiteral("HelpAbout"));
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    EXPECT_EQ(owner.aboutShown, 1);
 }
 
 TEST_F(MacroEditorTest, ShowingSwitchesToTheScriptsDirectoryAndHidingSwitchesBack) {
