@@ -77,15 +77,19 @@ void TMainForm::showTipsAtStartUp() {
         ShowTips();
 }
 
-// The close command is off while a search runs; otherwise an unsaved job is offered
-// for saving first, and Cancel keeps the window open.
+// The close command is off while a search runs. Otherwise a running script is ended, an
+// unsaved job is offered for saving (Cancel keeps the window open) and the script editor
+// closes for good (it may ask about its own text).
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (m_running) {
         event->ignore();
         return;
     }
     bool close = false;
-    guarded([this, &close] { close = QuerySaveJob(); });
+    guarded([this, &close] {
+        stopScriptForClose();
+        close = QuerySaveJob() && closeEditorForGood();
+    });
     if (close)
         event->accept();
     else
