@@ -398,6 +398,25 @@ TEST_F(MainFormScriptsTest, ClosingTheWindowEndsTheScriptWithoutShowingTheEditor
     EXPECT_FALSE(editor().isVisible());
 }
 
+// Closed from inside the script's own MsgBox: the script is told to end at once, and the
+// window goes once the script's procedure has returned.
+TEST_F(MainFormScriptsTest, ClosingFromInsideAScriptWaitsForItsProcedureToReturn) {
+    const QString file = writeScript("inside.SBS", std::string(kOnStart) +
+                                                       "  MsgBox \"close now\"\n"
+                                                       "End Sub\n");
+    App::TMainForm& f = form();
+    f.show();
+    std::optional<bool> closedInside;
+    editorPrompts.onMessage = [&](const QString&) { closedInside = f.close(); };
+    prompter.openAnswers.push_back(file);
+    f.actions().scriptRun->trigger();
+    ASSERT_TRUE(closedInside.has_value());
+    EXPECT_FALSE(*closedInside) << "the script's procedure is still on the stack";
+    EXPECT_FALSE(engine().Run());
+    ASSERT_TRUE(waitFor([&f] { return !f.isVisible(); }));
+    EXPECT_FALSE(editor().isVisible());
+}
+
 TEST_F(MainFormScriptsTest, TheEditorsUnsavedTextCanKeepTheWindowOpen) {
     App::TMainForm& f = form();
     f.show();
