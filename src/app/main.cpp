@@ -35,6 +35,7 @@ int main(int argc, char* argv[]) {
     Dialogs::MessageBoxPrompter prompter;
     App::QSettingsMruStore mruStore;
     Platform::SystemAddressSource addresses;
+    const QString shareDir = App::findShareDir(QApplication::applicationDirPath());
     const std::unique_ptr<App::TMainForm> form = App::createMainForm(
         App::MainFormServices{reg,
                               prompter,
@@ -42,10 +43,11 @@ int main(int argc, char* argv[]) {
                               addresses,
                               Platform::dataDirectory(),
                               Platform::tempDirectory(),
-                              App::helpFile(App::findShareDir(QApplication::applicationDirPath())),
+                              App::helpFile(shareDir),
                               {},
                               nullptr,
-                              {}},
+                              App::sampleScriptsDir(shareDir),
+                              nullptr},
         [&splash] { splash.close(); });  // the error box must not hide behind it
     if (!form)
         return 1;  // another window or search has the data directory; the box said so

@@ -28,8 +28,13 @@
 #include "app/visitedpagesmodel.h"
 #include "engine/crawlrun.h"
 #include "platform/datadirlock.h"
+#include "scripthost/scriptedsearch.h"
+#include "scripthost/scriptengine.h"
+#include "scripthost/scripthookhost.h"
 #include "store/treg.h"
 #include "text/descendantparser.h"
+#include "ui/macroeditor.h"
+#include "ui/macroeditorprompts.h"
 #include "ui/prompter.h"
 #include "ui_mainform.h"
 
@@ -89,9 +94,11 @@ TMainForm::TMainForm(MainFormServices services, QWidget* parent)
     }
     m_parser = std::make_unique<Text::TDescendantParser>();  // AND, NOT, OR
     m_parser->Compile(m_services.reg.riExpression.Text());
+    m_scriptEngine = std::make_unique<Scripting::TScriptEngine>();
+    m_scriptHooks = std::make_unique<Scripting::ScriptHookHost>(*m_scriptEngine);
     m_run = std::make_unique<Engine::CrawlRun>(Engine::CrawlEnvironment{
         m_services.reg, m_lists, *this, m_services.addresses, m_services.dataDir,
-        m_services.tempDir, nullptr, m_services.clock});
+        m_services.tempDir, m_scriptHooks.get(), m_services.clock});
 
     buildActions();
     buildMenus();
@@ -99,6 +106,7 @@ TMainForm::TMainForm(MainFormServices services, QWidget* parent)
     buildCentralArea();
     buildStatusBar();
     buildRecentLists();
+    buildScripting();
     setupTips();
 
     ApplyScreenOptions();
@@ -114,6 +122,9 @@ TMainForm::TMainForm(MainFormServices services, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+    // The editor and the scripted search refer to the run; the run to the hooks.
+    m_scriptedSearch.reset();
+    m_macroEditor.reset();
     // Fetches still running (the program is ending) stop before the tables go.
     m_run.reset();
     try {
@@ -183,6 +194,9 @@ void TMainForm::buildActions() {
     on(a.about, &TMainForm::ShowAbout);
     on(a.searchWizard, &TMainForm::SearchWizardCommand);
     on(a.gettingStarted, &TMainForm::GettingStartedCommand);
+    on(a.scriptEdit, &TMainForm::ScriptEditCommand);
+    on(a.scriptOpen, &TMainForm::ScriptOpenCommand);
+    on(a.scriptRun, &TMainForm::ScriptRunCommand);
     for (QAction* page : a.options)
         connect(page, &QAction::triggered, this,
                 [this, page] { OptionsCommand(page->data().toInt()); });
@@ -197,7 +211,6 @@ void TMainForm::buildActions() {
     addAction(a.stop);
 }
 
-// The script editor comes later: its items are listed (disabled in the form).
 void TMainForm::buildMenus() {
     MainActions& a = m_actions;
     // File: index 9, after "S&top", is where the recent jobs go.
@@ -310,9 +323,11 @@ void TMainForm::buildRecentLists() {
     m_macroOpenMru = std::make_unique<TMostRecentUsedList>(m_services.mruStore);
     m_macroOpenMru->setMenuToAttach(m_actions.scriptReopen);
     m_macroOpenMru->setAddSeparator(false);
+    m_macroOpenMru->onSelectFilename = [this](const QString& file) { OpenScript(file); };
     m_macroRunMru = std::make_unique<TMostRecentUsedList>(m_services.mruStore);
     m_macroRunMru->setMenuToAttach(m_actions.scriptRerun);
     m_macroRunMru->setAddSeparator(false);
+    m_macroRunMru->onSelectFilename = [this](const QString& file) { RunScript(file); };
     try {
         m_mru->setRegistryKey(key);
         m_macroOpenMru->setRegistryKey(key + QStringLiteral("\\Script\\Open"));

@@ -22,11 +22,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/tips.h"
 #include "engine/crawlowner.h"
 #include "store/addresshistory.h"
 #include "store/listfiles.h"
+#include "ui/macroeditorowner.h"
 
 class QAction;
 class QComboBox;
@@ -60,6 +62,15 @@ struct DialogContext;
 namespace Text {
 class TDescendantParser;
 }
+namespace Scripting {
+class TScriptEngine;
+class ScriptHookHost;
+class ScriptedSearch;
+}  // namespace Scripting
+namespace MacroEditing {
+class MacroEditorPrompts;
+class TFrmMacroEditor;
+}  // namespace MacroEditing
 
 namespace App {
 
@@ -81,9 +92,11 @@ struct MainFormServices {
     QString helpFile;                          // the manual's index.html
     std::function<bool(const QUrl&)> openUrl;  // null: the desktop's default handler
     Engine::Clock* clock = nullptr;            // null: the real clock
-    // Runs a script file; null until the program can run scripts (the getting-started
-    // dialog then offers no script).
-    std::function<void(const QString&)> runScript;
+    // The sample scripts that ship with the program (share/ornitrax/scripts): where the
+    // script file dialogs start while the setting ScriptsDirectory is empty.
+    QString sampleScriptsDir;
+    // The script editor's file dialogs and questions; null: the real dialogs.
+    MacroEditing::MacroEditorPrompts* editorPrompts = nullptr;
 };
 
 // The commands of the menus, the toolbar buttons and the list's popup menu.
@@ -127,7 +140,9 @@ struct MainActions {
     QMenu* popupMenu = nullptr;
 };
 
-class TMainForm : public QMainWindow, public Engine::CrawlOwner {
+class TMainForm : public QMainWindow,
+                  public Engine::CrawlOwner,
+                  private MacroEditing::MacroEditorOwner {
     Q_OBJECT
 
 public:
@@ -142,6 +157,8 @@ public:
     static constexpr char kJobFilter[] = "Ornitrax Jobs (*.swj)|*.swj";
     static constexpr char kListFilter[] =
         "DBF list (*.dbf)|*.dbf|Text list (*.txt)|*.txt|Comma Separated Variables (*.csv)|*.csv";
+    static constexpr char kScriptFilter[] = "ZavrikScript files (*.SBS)|*.SBS";
+    static constexpr char kScriptDeleted[] = "File was deleted";
 
     explicit TMainForm(MainFormServices services, QWidget* parent = nullptr);
     ~TMainForm() override;
@@ -177,6 +194,18 @@ public:
     // The getting-started dialog at start-up, when ShowGettingStartedDialog says so.
     void showGettingStartedAtStartUp();
 
+    // The Script menu (mainformscripts.cpp). Edit and Open show the script editor in the
+    // main window's place and return once it is hidden again; Run starts the script, whose
+    // search runs before it returns. Each first closes the job (asking to save it).
+    void ScriptEditCommand();
+    void ScriptOpenCommand();
+    void ScriptRunCommand();
+    // A script file opened in the editor / run, as the recent entries and the
+    // getting-started dialog do; a file that is gone is "File was deleted" (and leaves
+    // the recent list).
+    void OpenScript(const QString& file);
+    void RunScript(const QString& file);
+
     // What tests and the automation side look at.
     Engine::CrawlRun& run() { return *m_run; }
     const MainActions& actions() const { return m_actions; }
@@ -187,6 +216,16 @@ public:
     QWidget* emailPanel() const { return m_panel1; }
     SearchAnimation* animation() const { return m_animate; }
     TMostRecentUsedList& recentJobs() { return *m_mru; }
+    TMostRecentUsedList& recentScriptsOpened() { return *m_macroOpenMru; }
+    TMostRecentUsedList& recentScriptsRun() { return *m_macroRunMru; }
+    // The script engine (the automation object is given to it by name "-"), the editor
+    // window and the search a script drives.
+    Scripting::TScriptEngine& scriptEngine() { return *m_scriptEngine; }
+    MacroEditing::TFrmMacroEditor& macroEditor() { return *m_macroEditor; }
+    Scripting::ScriptedSearch& scriptedSearch() { return *m_scriptedSearch; }
+    // Where the script file dialogs start: ScriptsDirectory, or the sample scripts while
+    // it is empty.
+    QString scriptsDirectory() const override;
     QString statusText(int panel) const;
     const std::vector<std::string>& addressHistory() const { return m_history.entries(); }
     QString versionText() const { return m_version; }
@@ -268,6 +307,24 @@ private:
     Dialogs::DialogContext dialogContext();
     void clearAddressHistory();
 
+    // Scripts (mainformscripts.cpp).
+    void buildScripting();
+    void connectScripting();
+    bool scriptsAvailable() const;
+    std::optional<QString> chooseScript(const QString& title);
+    bool closeJobForScript(bool clearAddress);
+    void requireScriptFile(TMostRecentUsedList& list, const QString& file);
+    void showEditorInPlace();
+    void waitWhileEditorShown();
+    void stopScriptForClose();
+    bool closeEditorForGood();
+    // MacroEditorOwner.
+    void showMainWindow() override;
+    QRect mainWindowGeometry() const override;
+    bool mainWindowClosing() const override;
+    bool unfinishedSearch() const override;
+    void showAbout() override;
+
     MainFormServices m_services;
     // The data directory is this window's while it exists: a second window or an
     // ornitrax-cli search there would overwrite its autosave and lists.
@@ -277,10 +334,17 @@ private:
     Store::PatternLists m_lists;                        // the five pattern lists
     std::unique_ptr<Text::TDescendantParser> m_parser;  // the expression filter
     Store::AddressHistory m_history;                    // "mruurl.dat"
-    bool m_historyUnreadable = false;         // never save over a file that could not be read
-    std::unique_ptr<Engine::CrawlRun> m_run;  // the search and its job
-    TTips m_tips;                             // Tips
-    QString m_version;                        // "0.1.0.0"
+    bool m_historyUnreadable = false;  // never save over a file that could not be read
+    // The script engine and the hooks the run calls are made before the run; the search a
+    // script drives and the editor after it, and they go before it.
+    std::unique_ptr<Scripting::TScriptEngine> m_scriptEngine;              // the script
+    std::unique_ptr<Scripting::ScriptHookHost> m_scriptHooks;              // the run's hooks
+    std::unique_ptr<Engine::CrawlRun> m_run;                               // the search and its job
+    std::unique_ptr<MacroEditing::MacroEditorPrompts> m_ownEditorPrompts;  // real dialogs
+    std::unique_ptr<MacroEditing::TFrmMacroEditor> m_macroEditor;          // the editor
+    std::unique_ptr<Scripting::ScriptedSearch> m_scriptedSearch;           // on macroBegin
+    TTips m_tips;                                                          // Tips
+    QString m_version;                                                     // "0.1.0.0"
 
     QToolBar* m_toolBar = nullptr;         // ToolBar1
     SearchAnimation* m_animate = nullptr;  // Animate

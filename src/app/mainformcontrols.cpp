@@ -15,10 +15,12 @@
 
 #include "app/emaillistbox.h"
 #include "app/mainform.h"
+#include "app/mostrecentusedlist.h"
 #include "app/searchanimation.h"
 #include "engine/crawlrun.h"
 #include "engine/dmdbf.h"
 #include "platform/windows1252.h"
+#include "scripthost/scriptengine.h"
 #include "store/treg.h"
 
 namespace App {
@@ -33,10 +35,11 @@ void TMainForm::syncFileMenu() {
     a.saveJobAs->setEnabled(hasJob && !m_running);
 }
 
+// The recent scripts are offered when there are some.
 void TMainForm::syncScriptMenu() {
-    // The script commands arrive with the script editor; the submenus follow their lists.
-    m_actions.scriptReopen->menuAction()->setEnabled(false);
-    m_actions.scriptRerun->menuAction()->setEnabled(false);
+    const bool scripts = scriptsAvailable();
+    m_actions.scriptReopen->menuAction()->setEnabled(scripts && !m_macroOpenMru->isEmpty());
+    m_actions.scriptRerun->menuAction()->setEnabled(scripts && !m_macroRunMru->isEmpty());
 }
 
 void TMainForm::syncPopupMenu() {
@@ -62,9 +65,11 @@ void TMainForm::UpdateControls() {
     const bool hasEmails = m_run->tables() && m_run->tables()->emailCount() > 0;
     setSaveListEnabled(hasEmails && !running);
     refreshStartEnabled();
-    // Scripts work on unnamed jobs only; until the editor exists they stay off.
+    // Scripts work on unnamed jobs only, one at a time.
+    const bool scripts = scriptsAvailable();
     for (QAction* script : {a.scriptEdit, a.scriptOpen, a.scriptRun})
-        script->setEnabled(false);
+        script->setEnabled(scripts);
+    syncScriptMenu();
     m_animate->setActive(running);
     syncFileMenu();
 }
@@ -75,9 +80,10 @@ void TMainForm::setSaveListEnabled(bool on) {
     m_actions.saveList->setEnabled(on);
 }
 
-// Start is available when the address box holds text and no search runs.
+// Start is available when the address box holds text and no search runs; a running
+// script has the job to itself.
 void TMainForm::refreshStartEnabled() {
-    const bool on = !m_running && !m_urls->currentText().isEmpty();
+    const bool on = !m_running && !m_urls->currentText().isEmpty() && !m_scriptEngine->Run();
     m_actions.refreshBtn->setEnabled(on);
     m_actions.start->setEnabled(on);
 }

@@ -73,34 +73,30 @@ void TMainForm::SearchWizardCommand() {
     });
 }
 
+// What the dialog asked for runs once it has gone: a script's search may take long.
 void TMainForm::GettingStartedCommand() {
-    guarded([this] {
-        const bool scriptsRunnable = static_cast<bool>(m_services.runScript);
-        Dialogs::TFormGetStarted dialog(m_services.reg, m_services.prompter, scriptsRunnable, this);
+    Dialogs::GetStartedChoice choice = Dialogs::GetStartedChoice::Nothing;
+    QString script;
+    guarded([this, &choice, &script] {
+        Dialogs::TFormGetStarted dialog(m_services.reg, m_services.prompter, true, this);
         if (m_services.prompter.exec(dialog) != QDialog::Accepted)
             return;
-        switch (dialog.choice()) {
-            case Dialogs::GetStartedChoice::Nothing:
-                break;
-            case Dialogs::GetStartedChoice::Wizard:
-                SearchWizardCommand();
-                break;
-            case Dialogs::GetStartedChoice::Script:
-                if (scriptsRunnable)
-                    m_services.runScript(dialog.scriptFile());
-                break;
-            case Dialogs::GetStartedChoice::FindScript:
-                if (!scriptsRunnable)
-                    throw Engine::CommandError("This version cannot run search scripts yet.");
-                if (const auto file = m_services.prompter.openFile(
-                        this,
-                        {QStringLiteral("Run"), QStringLiteral("SBS"),
-                         QStringLiteral("ZavrikScript files (*.SBS)|*.SBS"),
-                         Platform::fromWindows1252(m_services.reg.riScriptsDirectory.Text())}))
-                    m_services.runScript(*file);
-                break;
-        }
+        choice = dialog.choice();
+        script = dialog.scriptFile();
     });
+    switch (choice) {
+        case Dialogs::GetStartedChoice::Nothing:
+            break;
+        case Dialogs::GetStartedChoice::Wizard:
+            SearchWizardCommand();
+            break;
+        case Dialogs::GetStartedChoice::Script:
+            RunScript(script);
+            break;
+        case Dialogs::GetStartedChoice::FindScript:
+            ScriptRunCommand();
+            break;
+    }
 }
 
 void TMainForm::showGettingStartedAtStartUp() {

@@ -4,14 +4,21 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "app/mainform.h"
 #include "engine/crawlrun.h"
 #include "platform/datadirlock.h"
+#include "scripthost/scriptengine.h"
 #include "store/treg.h"
 #include "ui/prompter.h"
 
 namespace App {
+namespace {
+
+constexpr int kCloseRetryMs = 100;  // as the editor waits for a run to end
+
+}  // namespace
 
 std::unique_ptr<TMainForm> createMainForm(const MainFormServices& services,
                                           const std::function<void()>& beforeRefusal) {
@@ -77,15 +84,28 @@ void TMainForm::showTipsAtStartUp() {
         ShowTips();
 }
 
-// The close command is off while a search runs; otherwise an unsaved job is offered
-// for saving first, and Cancel keeps the window open.
+// The close command is off while a search runs. Otherwise a running script is ended, an
+// unsaved job is offered for saving (Cancel keeps the window open) and the script editor
+// closes for good (it may ask about its own text).
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (m_running) {
         event->ignore();
         return;
     }
     bool close = false;
-    guarded([this, &close] { close = QuerySaveJob(); });
+    guarded([this, &close] {
+        stopScriptForClose();
+        // A script procedure below this close (in its MsgBox or DoEvents) has still to
+        // return: the window closes once it has, and asks its questions then.
+        if (m_scriptEngine->interpreter().running()) {
+            QTimer::singleShot(kCloseRetryMs, this, [this] {
+                if (!m_running)
+                    QWidget::close();
+            });
+            return;
+        }
+        close = QuerySaveJob() && closeEditorForGood();
+    });
     if (close)
         event->accept();
     else

@@ -76,6 +76,15 @@ void TMostRecentUsedList::add(const QString& file) {
     attach();
 }
 
+void TMostRecentUsedList::remove(const QString& file) {
+    const qsizetype at = m_entries.indexOf(file);
+    if (at < 0)
+        return;
+    detach();
+    m_entries.removeAt(at);
+    attach();
+}
+
 void TMostRecentUsedList::select(int index) {
     if (index < 0 || index >= m_entries.size())
         return;

@@ -47,6 +47,8 @@ public:
     void load();
     void save();
     void add(const QString& file);
+    // Drops `file` from the list (a file that is gone); nothing when it is not listed.
+    void remove(const QString& file);
     // The menu entry at `index` (0-based) was chosen.
     void select(int index);
 

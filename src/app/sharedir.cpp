@@ -21,4 +21,8 @@ QString helpFile(const QString& shareDir) {
     return shareDir.isEmpty() ? QString() : shareDir + QStringLiteral("/help/index.html");
 }
 
+QString sampleScriptsDir(const QString& shareDir) {
+    return shareDir.isEmpty() ? QString() : shareDir + QStringLiteral("/scripts");
+}
+
 }  // namespace App

@@ -39,7 +39,7 @@ TEST_F(MainFormTest, IdleWindowAtStart) {
         EXPECT_TRUE(page->isEnabled()) << page->text().toStdString();
     EXPECT_TRUE(a.gettingStarted->isEnabled());
     EXPECT_TRUE(a.searchWizard->isEnabled());
-    EXPECT_FALSE(a.scriptRun->isEnabled());
+    EXPECT_TRUE(a.scriptRun->isEnabled()) << "an unnamed job takes scripts";
     EXPECT_FALSE(f.animation()->isActive());
     EXPECT_EQ(f.statusText(0), QStringLiteral("00:00:00"));
     EXPECT_EQ(f.statusText(1), QStringLiteral("URLs Visited: 0"));

@@ -16,6 +16,7 @@
 #include <fstream>
 
 #include "app/emaillistbox.h"
+#include "app/mostrecentusedlist.h"
 #include "app/tipform.h"
 #include "app/visitedpagesmodel.h"
 #include "cli/clirunner.h"
@@ -23,7 +24,9 @@
 #include "mainformfixture.h"
 #include "platform/datadirlock.h"
 #include "platform/rasconnection.h"
+#include "scripthost/scriptengine.h"
 #include "store/listfiles.h"
+#include "ui/macroeditor.h"
 #include "ui/tformgetstarted.h"
 #include "ui/tformwizard.h"
 #include "ui/tfrmopcoes.h"
@@ -344,42 +347,45 @@ TEST_F(MainFormDialogsTest, GettingStartedWizardChoiceAndDontShowAgain) {
     EXPECT_TRUE(wizardShown) << "the menu item shows it whatever the setting";
 }
 
-// Until the program runs scripts, the script choice is off and says why; once it does,
-// choosing "b" runs "b.SBS" of the scripts directory.
-TEST_F(MainFormDialogsTest, GettingStartedScriptChoice) {
+// The script chosen in the getting-started dialog runs: "b" is "b.SBS" of the scripts
+// directory, not "b.test.SBS"; "&Find Script..." is Script > Run.
+TEST_F(MainFormDialogsTest, GettingStartedScriptChoiceRunsTheScript) {
     const std::filesystem::path scripts = scratch("scripts");
     std::filesystem::create_directories(scripts);
-    for (const char* name : {"a.SBS", "b.SBS", "b.test.SBS"})
-        std::ofstream(scripts / name) << "Sub Main\nEnd Sub\n";
+    for (const char* name : {"a", "b", "b.test"})
+        std::ofstream(scripts / (std::string(name) + ".SBS"))
+            << "Sub OnStart (byval Restart as Boolean, Abort as Boolean)\n"
+               "  Debug.Print \""
+            << name << "\"\n  Abort = True\nEnd Sub\n";
     reg.riScriptsDirectory.setText(scripts.string() + "/");
+    reg.apply();  // a script's search reads the settings back afterwards
 
-    bool scriptChoiceEnabled = true;
-    QString why;
-    expectDialog<Dialogs::TFormGetStarted>([&](Dialogs::TFormGetStarted& dialog) {
-        auto* choice = child<QRadioButton>(dialog, "rdScript");
-        scriptChoiceEnabled = choice->isEnabled();
-        why = choice->toolTip();
-        return press(dialog, QDialogButtonBox::Cancel);
-    });
-    form().actions().gettingStarted->trigger();
-    EXPECT_FALSE(scriptChoiceEnabled);
-    EXPECT_FALSE(why.isEmpty());
-
-    dropForm();
-    QStringList ran;
-    runScript = [&ran](const QString& file) { ran << file; };
     expectDialog<Dialogs::TFormGetStarted>([](Dialogs::TFormGetStarted& dialog) {
         auto* list = child<QListWidget>(dialog, "Scripts");
         const auto items = list->findItems(QStringLiteral("b"), Qt::MatchExactly);
         EXPECT_EQ(items.size(), 1);
         if (!items.isEmpty())
             list->setCurrentItem(items.first());
+        EXPECT_TRUE(child<QRadioButton>(dialog, "rdScript")->isChecked());
         return press(dialog, QDialogButtonBox::Ok);
     });
-    form().actions().gettingStarted->trigger();
-    ASSERT_EQ(ran.size(), 1);
-    EXPECT_EQ(std::filesystem::path(ran[0].toStdString()).lexically_normal(),
-              (scripts / "b.SBS").lexically_normal());
+    App::TMainForm& f = form();
+    f.actions().gettingStarted->trigger();
+    EXPECT_EQ(f.macroEditor().outputText(), QStringLiteral("b"));
+    ASSERT_EQ(f.recentScriptsRun().entries().size(), 1);
+    EXPECT_EQ(
+        std::filesystem::path(f.recentScriptsRun().entries()[0].toStdString()).lexically_normal(),
+        (scripts / "b.SBS").lexically_normal());
+    ASSERT_TRUE(waitFor([&f] { return !f.scriptEngine().Run(); }));
+
+    expectDialog<Dialogs::TFormGetStarted>([](Dialogs::TFormGetStarted& dialog) {
+        child<QPushButton>(dialog, "btFindScript")->click();
+        return dialog.result();
+    });
+    f.actions().gettingStarted->trigger();
+    ASSERT_EQ(prompter.fileDialogs.size(), 1u);
+    EXPECT_EQ(prompter.fileDialogs[0].title, QStringLiteral("Run"));
+    EXPECT_EQ(prompter.fileDialogs[0].directory, QString::fromStdString(scripts.string() + "/"));
 }
 
 // The data directory is the window's for as long as it exists.

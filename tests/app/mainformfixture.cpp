@@ -37,7 +37,8 @@ App::MainFormServices MainFormFixture::services() {
             return true;
         },
         nullptr,
-        runScript};
+        sampleScripts,
+        &editorPrompts};
 }
 
 App::TMainForm& MainFormFixture::form() {

@@ -21,6 +21,7 @@
 
 #include "app/mainform.h"
 #include "app/mrustore.h"
+#include "fakeeditorprompts.h"
 #include "platform/localaddress.h"
 #include "store/dbftestutil.h"
 #include "store/settingsbackend.h"
@@ -87,8 +88,9 @@ protected:
     FakePrompter prompter;
     App::MemoryMruStore mru;
     FakeAddress addresses;
-    QStringList openedUrls;                         // what the window asked the desktop to open
-    std::function<void(const QString&)> runScript;  // null: scripts cannot run
+    QStringList openedUrls;           // what the window asked the desktop to open
+    QString sampleScripts;            // the window's sample scripts folder
+    FakeEditorPrompts editorPrompts;  // the script editor's questions
     TestSupport::TestHttpServer siteA;
 
 private:

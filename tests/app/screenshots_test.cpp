@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QSet>
 #include <QTreeView>
+#include <fstream>
 
 #include "app/aboutbox.h"
 #include "app/emaillistbox.h"
@@ -16,6 +17,8 @@
 #include "app/visitedpagesmodel.h"
 #include "engine/crawlrun.h"
 #include "mainformfixture.h"
+#include "scripthost/scriptengine.h"
+#include "ui/macroeditor.h"
 #include "ui/prompter.h"
 #include "ui/tformgetstarted.h"
 
@@ -112,6 +115,60 @@ TEST_F(Screenshots, GettingStartedAtStartUp) {
     };
     f.startUpSequence(QString());
     EXPECT_TRUE(shot);
+}
+
+// A script paused in its OnStart: the script editor, with the paused line marked and the
+// script's output below, over the main window it runs its search in.
+TEST_F(Screenshots, EditorOverTheWindowDuringAPausedScript) {
+    reg.apply();  // the script's search reads the settings back afterwards
+    const std::filesystem::path file = scratch("paused.SBS");
+    std::ofstream(file, std::ios::binary)
+        << "' Seeds the search, then keeps it from starting\r\n"
+           "Sub OnStart (byval Restart as Boolean, Abort as Boolean)\r\n"
+           "    Dim i As Integer\r\n"
+           "    Debug.Print \"Seeding the job\"\r\n"
+           "    MsgBox \"Ready to seed\"\r\n"
+           "    For i = 1 To 3\r\n"
+           "        Debug.Print \"step \" & i\r\n"
+           "    Next\r\n"
+           "    Abort = True\r\n"
+           "End Sub\r\n";
+    App::TMainForm& f = form();
+    f.show();
+    Scripting::TScriptEngine& engine = f.scriptEngine();
+    editorPrompts.onMessage = [&engine](const QString&) { engine.pause(); };
+    int pausedLine = 0;
+    QObject::connect(&engine, &Scripting::TScriptEngine::pausedAt, &f, [&](int line) {
+        pausedLine = line;
+        // Drawn from inside the pause, once the editor has been shown.
+        QMetaObject::invokeMethod(
+            &f,
+            [&] {
+                MacroEditing::TFrmMacroEditor& editor = f.macroEditor();
+                EXPECT_TRUE(editor.isVisible());
+                EXPECT_EQ(editor.currentLineMarked(), pausedLine);
+                const QPixmap window = f.grab();
+                const QPixmap over = editor.grab();
+                const QPoint offset(60, 60);
+                QPixmap picture(std::max(window.width(), over.width() + offset.x()),
+                                std::max(window.height(), over.height() + offset.y()));
+                picture.fill(Qt::white);
+                QPainter painter(&picture);
+                painter.drawPixmap(0, 0, window);
+                painter.drawPixmap(offset, over);
+                painter.setPen(Qt::darkGray);  // the frame the offscreen platform has not
+                painter.drawRect(QRect(offset, over.size()).adjusted(-1, -1, 0, 0));
+                painter.end();
+                saveShot(picture, "editor-paused-script.png");
+                engine.resume();
+            },
+            Qt::QueuedConnection);
+    });
+    prompter.openAnswers.push_back(QString::fromStdString(file.string()));
+    f.actions().scriptRun->trigger();
+    EXPECT_GT(pausedLine, 0) << "the script did not pause";
+    EXPECT_TRUE(f.macroEditor().outputText().contains(QStringLiteral("step 3")));
+    EXPECT_TRUE(waitFor([&engine] { return !engine.Run(); }));
 }
 
 TEST_F(Screenshots, AboutBox) {
