@@ -74,7 +74,9 @@ void ScriptedSearch::runSteps(bool restart) {
     }
     m_env.run.RecordStartAddress();
     m_aborted = abort;
-    if (abort)
+    // The user may have ended the script while OnStart ran (its End command, closing the
+    // window): then there is no script to steer a search.
+    if (abort || !m_env.engine.Run())
         return;
     if (restart)
         m_env.run.ContinueSearch();

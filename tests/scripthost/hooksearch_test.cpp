@@ -98,6 +98,20 @@ TEST_F(HookSearchTest, AbortInOnStartStartsNothingAndSkipsOnEnd) {
     EXPECT_FALSE(run().running());
 }
 
+// The user ends the script while OnStart waits on a message box: nothing is searched.
+TEST_F(HookSearchTest, AScriptEndedDuringOnStartStartsNoSearch) {
+    siteA.on("/", Reply::ok("x@example.com"));
+    useScript(
+        "Sub OnStart (byval Restart as Boolean, Abort as Boolean)\n"
+        "  MsgBox \"waiting\"\n"
+        "End Sub\n");
+    console.onMessage = [this] { engine.setRun(false); };
+    runScript(siteA.url("/"));
+    EXPECT_EQ(console.messages, std::vector<std::string>{"waiting"});
+    EXPECT_TRUE(siteA.requests().empty());
+    EXPECT_FALSE(run().running());
+}
+
 TEST_F(HookSearchTest, AnErrorInOnEndShowsOnlyItsFirstLine) {
     siteA.on("/", Reply::ok("x"));
     const std::string file = useScript(

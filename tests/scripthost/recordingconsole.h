@@ -1,6 +1,7 @@
 #pragma once
 // A ScriptConsole that remembers what a script said, for the script host's tests.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ public:
     void print(const std::string& line) override { printed.push_back(line); }
     int message(const std::string& prompt, int, const std::string&, int answer) override {
         messages.push_back(prompt);
+        if (onMessage)
+            onMessage();
         return answer;
     }
     std::string input(const std::string& prompt, const std::string&,
@@ -30,6 +33,7 @@ public:
     std::vector<std::string> inputs;         // InputBox prompts
     std::optional<std::string> inputAnswer;  // InputBox's answer; none: the default
     bool mayClose = true;                    // answer to mayCloseText
+    std::function<void()> onMessage;         // what the user does while a MsgBox is open
 };
 
 }  // namespace ScriptHostTest
