@@ -78,7 +78,8 @@ void TMainForm::GettingStartedCommand() {
     Dialogs::GetStartedChoice choice = Dialogs::GetStartedChoice::Nothing;
     QString script;
     guarded([this, &choice, &script] {
-        Dialogs::TFormGetStarted dialog(m_services.reg, m_services.prompter, true, this);
+        Dialogs::TFormGetStarted dialog(m_services.reg, m_services.prompter, true, this,
+                                        m_services.sampleScriptsDir);
         if (m_services.prompter.exec(dialog) != QDialog::Accepted)
             return;
         choice = dialog.choice();

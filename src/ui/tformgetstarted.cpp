@@ -18,7 +18,7 @@
 namespace Dialogs {
 
 TFormGetStarted::TFormGetStarted(Store::TReg& reg, Prompter& prompter, bool scriptsRunnable,
-                                 QWidget* parent)
+                                 QWidget* parent, QString samplesDir)
     : QDialog(parent), m_reg(reg), m_prompter(prompter) {
     setWindowTitle(QStringLiteral("Getting Started"));
     auto* question = new QLabel(QStringLiteral("What do you want to do?"), this);
@@ -68,7 +68,7 @@ TFormGetStarted::TFormGetStarted(Store::TReg& reg, Prompter& prompter, bool scri
 
     rbNothing->setChecked(true);
     chDontShowAgain->setChecked(!m_reg.riShowGettingStartedDialog.asBoolean());
-    listScripts(scriptsRunnable);
+    listScripts(scriptsRunnable, samplesDir);
 
     connect(rdScript, &QRadioButton::toggled, this, &TFormGetStarted::scriptChoiceToggled);
     connect(Scripts, &QListWidget::itemSelectionChanged, this, [this] {
@@ -78,8 +78,10 @@ TFormGetStarted::TFormGetStarted(Store::TReg& reg, Prompter& prompter, bool scri
     connect(m_findButton, &QPushButton::clicked, this, &TFormGetStarted::findScript);
 }
 
-void TFormGetStarted::listScripts(bool scriptsRunnable) {
+void TFormGetStarted::listScripts(bool scriptsRunnable, const QString& samplesDir) {
     m_scriptsDir = Platform::fromWindows1252(m_reg.riScriptsDirectory.Text());
+    if (m_scriptsDir.isEmpty())
+        m_scriptsDir = samplesDir;
     const QStringList names = scriptNames(m_scriptsDir);
     Scripts->addItems(names);
     const bool available = scriptsRunnable && !names.isEmpty();

@@ -31,9 +31,9 @@ class TFormGetStarted : public QDialog {
     Q_OBJECT
 public:
     // Until scripts can be run, `scriptsRunnable` is false: the script choice and its list
-    // are disabled and say why.
+    // are disabled and say why. `samplesDir` is listed while no scripts directory is set.
     TFormGetStarted(Store::TReg& reg, Prompter& prompter, bool scriptsRunnable,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, QString samplesDir = {});
 
     // What to do after "OK" or "&Find Script...".
     GetStartedChoice choice() const;
@@ -43,7 +43,7 @@ public:
     void accept() override;
 
 private:
-    void listScripts(bool scriptsRunnable);
+    void listScripts(bool scriptsRunnable, const QString& samplesDir);
     void scriptChoiceToggled(bool checked);
     void findScript();
     void storeShowAtStartUp();

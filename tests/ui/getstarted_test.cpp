@@ -24,8 +24,9 @@ protected:
             writeBytes(m_scripts.path().toStdString() + "/" + name, "Sub Main\r\nEnd Sub\r\n");
         store("Directories", "ScriptsDirectory", m_scripts.path().toStdString());
     }
-    TFormGetStarted& open(bool scriptsRunnable = true) {
-        m_dialog = std::make_unique<TFormGetStarted>(*m_reg, m_prompter, scriptsRunnable);
+    TFormGetStarted& open(bool scriptsRunnable = true, const QString& samplesDir = {}) {
+        m_dialog = std::make_unique<TFormGetStarted>(*m_reg, m_prompter, scriptsRunnable, nullptr,
+                                                     samplesDir);
         showActive(m_dialog.get());
         return *m_dialog;
     }
@@ -55,6 +56,17 @@ TEST_F(GetStartedTest, ListsEachScriptByItsNameUpToTheFirstDot) {
     EXPECT_EQ(listed(), (QStringList{"a", "b", "d"}));
     EXPECT_TRUE(find("rdScript")->isEnabled());
     EXPECT_TRUE(find("Scripts")->isEnabled());
+}
+
+TEST_F(GetStartedTest, WithoutAScriptsDirectoryTheSampleScriptsAreOffered) {
+    QTemporaryDir samples;
+    ASSERT_TRUE(samples.isValid());
+    writeBytes(samples.path().toStdString() + "/stay-on-domain.SBS", "Sub Main\r\nEnd Sub\r\n");
+    store("Directories", "ScriptsDirectory", "");
+    open(true, samples.path());
+    EXPECT_EQ(listed(), QStringList{"stay-on-domain"});
+    find<QListWidget>("Scripts")->item(0)->setSelected(true);
+    EXPECT_EQ(m_dialog->scriptFile(), samples.path() + "/stay-on-domain.SBS");
 }
 
 TEST_F(GetStartedTest, ChoosingAScriptRunsTheFileOfThatName) {
