@@ -27,8 +27,10 @@ enum class Op : uint8_t {
     LoadIndex,    // b: index count. Stack: array value, indices -> element
     AppendLocal,  // a: slot. Stack: text; "s = s & text" on a string only this slot holds
     Pop,
-    Peek,    // a: distance from the top (1 = top)
-    Binary,  // x: BinaryOp | operand mode << 5 (see kRightFrom*); b: 1 strict
+    Peek,           // a: distance from the top (1 = top)
+    Binary,         // x: BinaryOp | operand mode << 5 (see kRightFrom*); b: 1 strict
+    BinaryToLocal,  // local a = local c <op> right operand: x and d as Binary (never from the
+                    // stack); b: 1 strict | declared Type of slot a << 8
     Negate,
     Not,
     Jump,         // a: target

@@ -428,7 +428,33 @@ private:
         emit(r.kind == NameKind::Global ? Op::LoadGlobal : Op::LoadLocal, 0, r.index);
     }
     void store(const Resolved& r) {
+        if (r.kind != NameKind::Global && fuseBinaryToLocal(r))
+            return;
         emit(r.kind == NameKind::Global ? Op::StoreGlobal : Op::StoreLocal, int(r.type), r.index);
+    }
+    // "local = local <op> constant or local", all on one line, becomes one instruction
+    // instead of a load, the operator and a store; the operator's errors report the same
+    // line. Safe for the reason emitBinary is.
+    bool fuseBinaryToLocal(const Resolved& r) {
+        std::vector<Instr>& code = m_proc->code;
+        std::vector<int>& lines = m_proc->lines;
+        size_t n = code.size();
+        if (n < 2 || code[n - 1].op != Op::Binary || code[n - 2].op != Op::LoadLocal)
+            return false;
+        Instr& bin = code[n - 1];
+        if ((bin.x >> 5) == kRightFromStack || lines[n - 1] != m_line || lines[n - 2] != m_line ||
+            int(n) - 1 == lastStatementStart()) {
+            return false;
+        }
+        Instr fused = bin;
+        fused.op = Op::BinaryToLocal;
+        fused.a = r.index;
+        fused.b = (bin.b & 1) | (int(r.type) << 8);
+        fused.c = code[n - 2].a;
+        code.pop_back();
+        lines.pop_back();
+        code.back() = fused;
+        return true;
     }
 
     // ---- expressions

@@ -33,6 +33,10 @@ HeapBlock::~HeapBlock() {
         t_budget->refund(charged);
 }
 
+void Value::destroy() noexcept {
+    delete m_u.p;
+}
+
 void HeapBlock::chargeBytes(size_t bytes) {
     if (bytes > kMaxBlockBytes)
         throw RuntimeError(kErrOutOfMemory);

@@ -175,6 +175,11 @@ public:
     // True when this value is the only holder of its string (it may be appended to).
     bool uniqueString() const { return m_type == Type::String && m_u.p->refs == 1; }
     void appendToUniqueString(std::string_view text);
+    // Assignments of a number or Boolean: the same result as operator= with
+    // Value::boolean(b) (...), without a temporary and its reference-count work.
+    void assignBoolean(bool b) noexcept { assignBits(Type::Boolean, b ? 1 : 0); }
+    void assignInteger(int16_t i) noexcept { assignBits(Type::Integer, i); }
+    void assignLong(int32_t i) noexcept { assignBits(Type::Long, i); }
 
 private:
     explicit Value(Type t) noexcept : m_type(t) { m_u.bits = 0; }
@@ -184,9 +189,15 @@ private:
         if (onHeap())
             ++m_u.p->refs;
     }
-    void release() noexcept {
+    [[gnu::always_inline]] void release() noexcept {
         if (onHeap() && --m_u.p->refs == 0)
-            delete m_u.p;
+            destroy();
+    }
+    void destroy() noexcept;  // the last reference went: free the block
+    void assignBits(Type t, int64_t bits) noexcept {
+        release();
+        m_type = t;
+        m_u.bits = bits;
     }
 
     Type m_type;

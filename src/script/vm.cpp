@@ -31,51 +31,77 @@ private:
 constexpr size_t kTempSlots = 300;  // most operands one statement can push (255 args + a few)
 
 bool isWholeNumber(const Value& v) {
-    return v.type() == Type::Integer || v.type() == Type::Long;
+    static_assert(int(Type::Long) == int(Type::Integer) + 1);
+    return uint8_t(uint8_t(v.type()) - uint8_t(Type::Integer)) <= 1;
 }
 
-// Comparisons and + - on two whole numbers, in place in `a`; false when the general
-// route is needed (other types, or a result that leaves the operands' type).
-bool wholeNumberOp(BinaryOp op, Value& a, const Value& b) {
+// Arithmetic and comparisons on two whole numbers (Integer or Long), the result in `out`
+// (which may be one of the operands); false when the general route is needed: other
+// types or operators, a result that leaves the operands' type, division by zero, or a
+// result that is not of the type `out` is declared with (Empty: any). The results are
+// those of binaryOp, so this is only a shortcut.
+[[gnu::always_inline]] inline bool wholeNumberOp(BinaryOp op, const Value& a, const Value& b,
+                                                 Value& out, Type declared = Type::Empty) {
     if (!isWholeNumber(a) || !isWholeNumber(b))
         return false;
     int64_t x = a.asInt(), y = b.asInt();
+    int64_t r;
+    if (op >= BinaryOp::Eq && op <= BinaryOp::Ge && declared != Type::Empty &&
+        declared != Type::Boolean) {
+        return false;
+    }
     switch (op) {
         case BinaryOp::Lt:
-            a = Value::boolean(x < y);
+            out.assignBoolean(x < y);
             return true;
         case BinaryOp::Le:
-            a = Value::boolean(x <= y);
+            out.assignBoolean(x <= y);
             return true;
         case BinaryOp::Gt:
-            a = Value::boolean(x > y);
+            out.assignBoolean(x > y);
             return true;
         case BinaryOp::Ge:
-            a = Value::boolean(x >= y);
+            out.assignBoolean(x >= y);
             return true;
         case BinaryOp::Eq:
-            a = Value::boolean(x == y);
+            out.assignBoolean(x == y);
             return true;
         case BinaryOp::Ne:
-            a = Value::boolean(x != y);
+            out.assignBoolean(x != y);
             return true;
         case BinaryOp::Add:
-        case BinaryOp::Sub: {
-            int64_t r = op == BinaryOp::Add ? x + y : x - y;
-            bool narrow = a.type() == Type::Integer && b.type() == Type::Integer;
-            if (narrow && r >= -32768 && r <= 32767) {
-                a = Value::integer(int16_t(r));
-                return true;
-            }
-            if (!narrow && r >= INT32_MIN && r <= INT32_MAX) {
-                a = Value::lng(int32_t(r));
-                return true;
-            }
-            return false;
-        }
+            r = x + y;
+            break;
+        case BinaryOp::Sub:
+            r = x - y;
+            break;
+        case BinaryOp::Mul:
+            r = x * y;
+            break;
+        case BinaryOp::IntDiv:
+            if (y == 0)
+                return false;
+            r = x / y;
+            break;
+        case BinaryOp::Mod:
+            if (y == 0)
+                return false;
+            r = x % y;
+            break;
         default:
             return false;
     }
+    const bool narrow = a.type() == Type::Integer && b.type() == Type::Integer;
+    if (narrow) {
+        if (r < -32768 || r > 32767 || (declared != Type::Empty && declared != Type::Integer))
+            return false;
+        out.assignInteger(int16_t(r));
+        return true;
+    }
+    if (r < INT32_MIN || r > INT32_MAX || (declared != Type::Empty && declared != Type::Long))
+        return false;
+    out.assignLong(int32_t(r));
+    return true;
 }
 
 Value numericForLoop(const Value& v) {
@@ -587,12 +613,28 @@ void Vm::execute() {
                                          : mode == kRightFromConst ? consts[in.d]
                                                                    : f->base[in.d];
                         // Whole-number fast paths; anything unusual takes the general route.
-                        if (!wholeNumberOp(op, a, b)) {
+                        if (!wholeNumberOp(op, a, b, a)) {
                             Value r = binaryOp(op, a, b, text, in.b != 0);
                             a = std::move(r);
                         }
                         if (mode == kRightFromStack)
                             *--m_sp = Value();
+                        break;
+                    }
+                    case Op::BinaryToLocal: {
+                        int mode = in.x >> 5;
+                        BinaryOp op = BinaryOp(in.x & kBinaryOpMask);
+                        const Value& a = f->base[in.c];
+                        const Value& b = mode == kRightFromConst ? consts[in.d] : f->base[in.d];
+                        Value& dst = f->base[in.a];
+                        Type declared = Type(in.b >> 8);
+                        if (wholeNumberOp(op, a, b, dst, declared))
+                            break;
+                        Value r = binaryOp(op, a, b, text, (in.b & 1) != 0);
+                        if (declared == Type::Empty || r.type() == declared)
+                            dst = std::move(r);
+                        else
+                            dst = convertTo(r, declared);
                         break;
                     }
                     case Op::Negate:
@@ -802,9 +844,9 @@ void Vm::execute() {
                             bool narrow =
                                 counter.type() == Type::Integer && step.type() == Type::Integer;
                             if (narrow && r >= -32768 && r <= 32767)
-                                counter = Value::integer(int16_t(r));
+                                counter.assignInteger(int16_t(r));
                             else if (r >= INT32_MIN && r <= INT32_MAX && in.x != int(Type::Integer))
-                                counter = Value::lng(int32_t(r));
+                                counter.assignLong(int32_t(r));
                             else
                                 counter = convertTo(Value::dbl(double(r)),
                                                     in.x ? Type(in.x) : Type::Double);
