@@ -2,7 +2,9 @@
 // Fixture of the automation tests: the crawl fixture's run, settings and lists behind a
 // KernelHost that records what the object asked of the window, and the Tkernel on it.
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "automation/kernel.h"
@@ -14,12 +16,14 @@ namespace AutomationTest {
 
 class RecordingHost : public Automation::KernelHost {
 public:
-    RecordingHost(Store::TReg& reg, Store::PatternLists& lists, Engine::CrawlRun& run)
-        : m_reg(reg), m_lists(lists), m_run(run) {}
+    // The run is asked for at each use, so a fixture may make it after the host.
+    RecordingHost(Store::TReg& reg, Store::PatternLists& lists,
+                  std::function<Engine::CrawlRun&()> run)
+        : m_reg(reg), m_lists(lists), m_run(std::move(run)) {}
 
     Store::TReg& reg() override { return m_reg; }
     Store::PatternLists& lists() override { return m_lists; }
-    Engine::CrawlRun& run() override { return m_run; }
+    Engine::CrawlRun& run() override { return m_run(); }
     void showMain() override {
         ++showCalls;
         enabled = true;
@@ -41,12 +45,13 @@ public:
 private:
     Store::TReg& m_reg;
     Store::PatternLists& m_lists;
-    Engine::CrawlRun& m_run;
+    std::function<Engine::CrawlRun&()> m_run;
 };
 
 class KernelFixture : public CrawlTest::CrawlFixture {
 protected:
-    KernelFixture() : host(reg, lists, run()), kernel(host) {}
+    KernelFixture()
+        : host(reg, lists, [this]() -> Engine::CrawlRun& { return run(); }), kernel(host) {}
 
     static const Automation::KernelMember& member(std::string_view name) {
         const Automation::KernelMember* m = Automation::findMember(name);
