@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDBusArgument>
 #include <QDBusVariant>
 #include <QProcess>
 #include <QXmlStreamReader>
@@ -120,6 +121,11 @@ TEST_F(BusTest, EachFailureIsADBusErrorCarryingTheMessage) {
         {"AddEmail", {"x@example.org"}, kBusErrorFailed, Automation::kNoSearchEngine},
         {"SetOptionsMaxThreads", {"3"}, "org.freedesktop.DBus.Error.InvalidArgs", {}},
         {"SetOptionsMaxThreads", {}, "org.freedesktop.DBus.Error.InvalidArgs", {}},
+        {"AddUrlToPending",
+         {"http://a/", 0, 70000, 0},
+         "org.freedesktop.DBus.Error.InvalidArgs",
+         "level is out of range"},
+        {"SetOptionsUseProxy", {1}, "org.freedesktop.DBus.Error.InvalidArgs", {}},
         {"SetEmailCount", {1}, "org.freedesktop.DBus.Error.UnknownMethod", {}},
         {"optionsgetlistclear", {}, "org.freedesktop.DBus.Error.UnknownMethod", {}},
         {"SetOptionsExpression",
@@ -145,6 +151,22 @@ TEST_F(BusTest, EachFailureIsADBusErrorCarryingTheMessage) {
         "a", "Set", {QString(kBusInterface), "EmailCount", QVariant::fromValue(QDBusVariant(1))},
         "org.freedesktop.DBus.Properties");
     EXPECT_EQ(readOnly.errorName(), "org.freedesktop.DBus.Error.PropertyReadOnly");
+}
+
+TEST_F(BusTest, GetAllAnswersWhatCanBeReadWithoutAJob) {
+    reg.riMaxThreads.setAsInteger(7);
+    const QDBusMessage reply =
+        call("a", "GetAll", {QString(kBusInterface)}, "org.freedesktop.DBus.Properties");
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    const QVariantMap all = qdbus_cast<QVariantMap>(reply.arguments().value(0));
+    EXPECT_EQ(all.value("OptionsMaxThreads"), QVariant(7));
+    EXPECT_TRUE(all.contains("RootUrl"));
+    EXPECT_FALSE(all.contains("EmailCount"));
+    makeJob();
+    const QDBusMessage withJob =
+        call("a", "GetAll", {QString(kBusInterface)}, "org.freedesktop.DBus.Properties");
+    EXPECT_EQ(qdbus_cast<QVariantMap>(withJob.arguments().value(0)).value("EmailCount"),
+              QVariant(0));
 }
 
 TEST_F(BusTest, TextCrossesAsUtf8AndIsStoredAsWindows1252) {
