@@ -50,17 +50,17 @@ KernelValue Tkernel::get(const KernelMember& m) {
     if (m.setting)
         return readSetting(m);
     switch (m.dispId) {
-        case 8:
+        case DispId::OptionsMainEnabled:
             return OptionsMainEnabled();
-        case 63:
+        case DispId::EmailCount:
             return EmailCount();
-        case 64:
+        case DispId::LastEmailRetrieved:
             return LastEmailRetrieved();
-        case 46:
+        case DispId::VisitedCount:
             return VisitedCount();
-        case 7:
+        case DispId::RootUrl:
             return RootUrl();
-        case 5:
+        case DispId::PendingUrlCount:
             return PendingUrlCount();
         default:
             throw std::logic_error("unknown automation property");
@@ -75,9 +75,9 @@ void Tkernel::put(const KernelMember& m, const KernelValue& value) {
         return;
     }
     const std::span<const KernelValue> args(&value, 1);
-    if (m.dispId == 8)
+    if (m.dispId == DispId::OptionsMainEnabled)
         setOptionsMainEnabled(argument<bool>(args, 0));
-    else if (m.dispId == 7)
+    else if (m.dispId == DispId::RootUrl)
         setRootUrl(argument<std::string>(args, 0));
     else
         throw std::logic_error("unknown automation property");
@@ -86,27 +86,27 @@ void Tkernel::put(const KernelMember& m, const KernelValue& value) {
 KernelValue Tkernel::call(const KernelMember& m, std::span<const KernelValue> args) {
     if (m.kind != MemberKind::Method)
         throw std::logic_error("a property is not called");
-    if (m.dispId >= 52 && m.dispId <= 61) {
+    if (m.dispId >= DispId::FirstListMember && m.dispId <= DispId::LastListMember) {
         std::vector<std::string>& list = patternList(m.dispId);
-        if (m.dispId % 2 == 0)
+        if ((m.dispId - DispId::FirstListMember) % 2 == 0)
             addToPatternList(list, argument<std::string>(args, 0));
         else
             list.clear();
         return {};
     }
     switch (m.dispId) {
-        case 47:
+        case DispId::AddUrlToPending:
             AddUrlToPending(argument<std::string>(args, 0), argument<std::int32_t>(args, 1),
                             argument<std::int32_t>(args, 2), argument<std::int32_t>(args, 3));
             return {};
-        case 48:
+        case DispId::GetUrl:
             return GetUrl(argument<std::string>(args, 0));
-        case 1:
+        case DispId::Show:
             Show();
             return {};
-        case 2:
+        case DispId::EncodePostParameters:
             return EncodePostParameters(argument<std::string>(args, 0));
-        case 3:
+        case DispId::AddEmail:
             AddEmail(argument<std::string>(args, 0));
             return {};
         default:
@@ -149,7 +149,7 @@ void Tkernel::writeSetting(const KernelMember& m, const KernelValue& value) {
 
 std::vector<std::string>& Tkernel::patternList(int dispId) {
     Store::PatternLists& lists = m_host.lists();
-    switch ((dispId - 52) / 2) {
+    switch ((dispId - DispId::FirstListMember) / 2) {
         case 0:
             return lists.exclude;
         case 1:

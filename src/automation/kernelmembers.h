@@ -12,6 +12,25 @@
 
 namespace Automation {
 
+// The dispatch identifiers of the members that are not a single setting.
+namespace DispId {
+inline constexpr int Show = 1;
+inline constexpr int EncodePostParameters = 2;
+inline constexpr int AddEmail = 3;
+inline constexpr int PendingUrlCount = 5;
+inline constexpr int RootUrl = 7;
+inline constexpr int OptionsMainEnabled = 8;
+inline constexpr int VisitedCount = 46;
+inline constexpr int AddUrlToPending = 47;
+inline constexpr int GetUrl = 48;
+// The list members come in pairs from here: an even DispID adds, the next one clears;
+// don't-get, don't-visit, get, visit, segment.
+inline constexpr int FirstListMember = 52;
+inline constexpr int LastListMember = 61;
+inline constexpr int EmailCount = 63;
+inline constexpr int LastEmailRetrieved = 64;
+}  // namespace DispId
+
 // The automation types: BSTR, BOOL, I4, I2; Void for a method without a result.
 enum class ValueType {
     Void,
