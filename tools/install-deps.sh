@@ -10,6 +10,7 @@ packages=(
     clang libclang-rt-14-dev clang-format
     python3-dbf
     lua5.4
+    dbus libglib2.0-bin
 )
 
 missing=()
