@@ -4,15 +4,20 @@
 // the job of the command line, the tips of the day and the getting-started dialog.
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QMetaObject>
 #include <QTimer>
 #include <memory>
 
+#include "app/automationhosting.h"
 #include "app/commandline.h"
 #include "app/mainform.h"
 #include "app/mrustore.h"
 #include "app/sharedir.h"
 #include "app/splash.h"
+#include "automation/kernel.h"
+#include "automation/kernelservice.h"
+#include "automation/registration.h"
 #include "platform/datadirectory.h"
 #include "platform/localaddress.h"
 #include "platform/qsettingsbackend.h"
@@ -27,6 +32,21 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/ornitrax/ornitrax.svg")));
     // The automation switches are the automation object's business; a job file is ours.
     const App::CommandLine line = App::parseCommandLine(QApplication::arguments().mid(1));
+    if (line.regServer || line.unregServer) {
+        QString error;
+        const bool done =
+            line.regServer ? Automation::registerServer(QApplication::applicationFilePath(), &error)
+                           : Automation::unregisterServer(&error);
+        if (!done)
+            qWarning("ornitrax: %s", qPrintable(error));
+        return done ? 0 : 1;
+    }
+    {
+        // Every start keeps the registration pointing at this program.
+        QString error;
+        if (!Automation::registerServer(QApplication::applicationFilePath(), &error))
+            qWarning("ornitrax: the automation server is not registered: %s", qPrintable(error));
+    }
 
     App::TfrmSplash splash;
     splash.showNow();
@@ -52,7 +72,17 @@ int main(int argc, char* argv[]) {
     if (!form)
         return 1;  // another window or search has the data directory; the box said so
     prompter.setDefaultOwner(form.get());
-    form->show();
+
+    App::AutomationHosting& automation = form->hostAutomation();
+    QString busError;
+    if (!automation.startService(QDBusConnection::sessionBus(), &busError)) {
+        qWarning("ornitrax: running without the automation service: %s", qPrintable(busError));
+    } else if (line.automation || line.embedding) {
+        // Started for its clients: it ends when the last one has left the bus.
+        QObject::connect(automation.service(), &Automation::KernelService::lastClientGone, &app,
+                         &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    automation.kernel().Show();  // shows and enables the window
     splash.close();
 
     App::TMainForm* window = form.get();

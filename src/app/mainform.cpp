@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "app/appresources.h"
+#include "app/automationhosting.h"
 #include "app/emaillistbox.h"
 #include "app/mostrecentusedlist.h"
 #include "app/mrustore.h"
@@ -122,6 +123,8 @@ TMainForm::TMainForm(MainFormServices services, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
+    // The automation object's service and kernel act on what follows.
+    m_automation.reset();
     // The editor and the scripted search refer to the run; the run to the hooks.
     m_scriptedSearch.reset();
     m_macroEditor.reset();

@@ -74,6 +74,7 @@ class TFrmMacroEditor;
 
 namespace App {
 
+class AutomationHosting;
 class EmailListBox;
 class MruStore;
 class ProgressWindow;
@@ -237,6 +238,15 @@ public:
     void ApplyVisitedListDisplay();
     // The five pattern lists the search filters with.
     const Store::PatternLists& patternLists() const { return m_lists; }
+    Store::PatternLists& patternLists() { return m_lists; }
+    // The address box set as if typed: the run's address and Start follow it.
+    void setStartUrl(const QString& text);
+
+    // The automation object (mainformautomation.cpp): made once, after the window,
+    // on this window and its script engine; the window asks before closing while bus
+    // clients hold it. Null until hostAutomation().
+    AutomationHosting& hostAutomation();
+    AutomationHosting* automation() const { return m_automation.get(); }
 
     // CrawlOwner.
     void showMessage(Engine::MessageKind kind, const std::string& text) override;
@@ -362,6 +372,8 @@ private:
     std::unique_ptr<TMostRecentUsedList> m_mru;           // recent jobs
     std::unique_ptr<TMostRecentUsedList> m_macroOpenMru;  // scripts to reopen
     std::unique_ptr<TMostRecentUsedList> m_macroRunMru;   // scripts to rerun
+    // Refers to the run, the lists and the engine: goes before them.
+    std::unique_ptr<AutomationHosting> m_automation;
 
     bool m_running = false;            // as updateControls last said
     bool m_emailListShown = false;     // the e-mail list as last applied

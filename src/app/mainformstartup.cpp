@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "app/automationhosting.h"
 #include "app/mainform.h"
 #include "engine/crawlrun.h"
 #include "platform/datadirlock.h"
@@ -89,6 +90,10 @@ void TMainForm::showTipsAtStartUp() {
 // closes for good (it may ask about its own text).
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (m_running) {
+        event->ignore();
+        return;
+    }
+    if (m_automation && !m_automation->mayClose(this, m_services.prompter)) {
         event->ignore();
         return;
     }
