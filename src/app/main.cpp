@@ -79,8 +79,14 @@ int main(int argc, char* argv[]) {
         qWarning("ornitrax: running without the automation service: %s", qPrintable(busError));
     } else if (line.automation || line.embedding) {
         // Started for its clients: it ends when the last one has left the bus.
-        QObject::connect(automation.service(), &Automation::KernelService::lastClientGone, &app,
-                         &QCoreApplication::quit, Qt::QueuedConnection);
+        // A search running then stops first: its loop would keep the program alive.
+        QObject::connect(
+            automation.service(), &Automation::KernelService::lastClientGone, &app,
+            [window = form.get()] {
+                window->StopCommand();
+                QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
     }
     automation.kernel().Show();  // shows and enables the window
     splash.close();
