@@ -738,10 +738,18 @@ private:
     }
 
     void compileMember(const Expr& e, Op op) {
+        if (!compileMemberObjectAndArgs(e))
+            return;
+        emit(op, 0, constant(Value::str(e.spelled)), int(e.args.size()));
+    }
+
+    // What a member access works on: the With block's object for ".Name", else the
+    // expression before the dot; then its arguments. False after an error.
+    bool compileMemberObjectAndArgs(const Expr& e) {
         if (e.kind == ExprKind::WithMember) {
             if (m_withSlots.empty()) {
                 error(e.line, "'." + e.spelled + "' outside a With block");
-                return;
+                return false;
             }
             emit(Op::LoadLocal, 0, m_withSlots.back());
         } else {
@@ -749,7 +757,7 @@ private:
         }
         for (const ExprPtr& arg : e.args)
             compileExpr(*arg);
-        emit(op, 0, constant(Value::str(e.spelled)), int(e.args.size()));
+        return true;
     }
 
     // The object before a ".": Err is the object itself here, not its Number.
@@ -972,17 +980,8 @@ private:
             }
             case ExprKind::Member:
             case ExprKind::WithMember: {
-                if (t.kind == ExprKind::WithMember) {
-                    if (m_withSlots.empty()) {
-                        error(t.line, "'." + t.spelled + "' outside a With block");
-                        return;
-                    }
-                    emit(Op::LoadLocal, 0, m_withSlots.back());
-                } else {
-                    compileObject(*t.object);
-                }
-                for (const ExprPtr& a : t.args)
-                    compileExpr(*a);
+                if (!compileMemberObjectAndArgs(t))
+                    return;
                 compileExpr(*s.value);
                 emit(Op::MemberPut, 0, constant(Value::str(t.spelled)), int(t.args.size()));
                 return;
