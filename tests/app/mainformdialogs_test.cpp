@@ -230,11 +230,7 @@ TEST_F(MainFormDialogsTest, WizardStartNowStartsANewSearchOnItsUrl) {
     serveSmallSite();
     App::TMainForm& f = form();
     // An interrupted, unsaved search of another address.
-    QObject::connect(&f, &App::TMainForm::runningChanged, &f, [&f](bool running) {
-        if (running)
-            QMetaObject::invokeMethod(
-                &f, [&f] { f.StopCommand(); }, Qt::QueuedConnection);
-    });
+    stopEachSearchAtOnce();
     typeAddress(QString::fromStdString(siteA.url("/b.html")));
     startAndWait();
     ASSERT_TRUE(f.run().JobUnsaved());

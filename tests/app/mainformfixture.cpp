@@ -54,6 +54,14 @@ void MainFormFixture::typeAddress(const QString& text) {
     QTest::keyClicks(edit, text);
 }
 
+QMetaObject::Connection MainFormFixture::stopEachSearchAtOnce() {
+    App::TMainForm& f = form();
+    return QObject::connect(&f, &App::TMainForm::runningChanged, &f, [&f](bool running) {
+        if (running)
+            QMetaObject::invokeMethod(&f, &App::TMainForm::StopCommand, Qt::QueuedConnection);
+    });
+}
+
 void MainFormFixture::startAndWait() {
     bool ended = false;
     bool started = false;

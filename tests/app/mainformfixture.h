@@ -69,6 +69,9 @@ protected:
     void typeAddress(const QString& text);
     // Clicks Start and returns when the search it started has ended.
     void startAndWait();
+    // From now on every search of the window is stopped as soon as it runs (an
+    // interrupted, unsaved job); disconnect the returned connection to end that.
+    QMetaObject::Connection stopEachSearchAtOnce();
     // Turns the event loop until cond() holds (or the deadline passes).
     static bool waitFor(const std::function<bool()>& cond, int timeoutMs = 20000) {
         return TestSupport::runUntil(cond, timeoutMs);

@@ -27,11 +27,7 @@ protected:
     void stoppedSearch() {
         serveSmallSite();
         App::TMainForm& f = form();
-        QObject::connect(&f, &App::TMainForm::runningChanged, &f, [&f](bool running) {
-            if (running)
-                QMetaObject::invokeMethod(
-                    &f, [&f] { f.StopCommand(); }, Qt::QueuedConnection);
-        });
+        stopEachSearchAtOnce();
         typeAddress(QString::fromStdString(siteA.url("/")));
         startAndWait();
         ASSERT_TRUE(f.run().JobUnsaved());

@@ -444,10 +444,7 @@ TEST_F(MainFormScriptsTest, AResumedJobGetsItsScriptBack) {
     App::TMainForm& f = form();
     f.show();
     // The first search stops as soon as it runs.
-    auto stopper = QObject::connect(&f, &App::TMainForm::runningChanged, &f, [&f](bool running) {
-        if (running)
-            QMetaObject::invokeMethod(&f, &App::TMainForm::StopCommand, Qt::QueuedConnection);
-    });
+    auto stopper = stopEachSearchAtOnce();
     prompter.openAnswers.push_back(file);
     f.actions().scriptRun->trigger();
     QObject::disconnect(stopper);

@@ -96,11 +96,7 @@ TEST_F(MainFormStartUpTest, TipsSwitchedOffAreSavedAtOnce) {
 TEST_F(MainFormStartUpTest, CloseAsksToSaveAndCancelKeepsWindow) {
     serveHangingSite();
     App::TMainForm& f = form();
-    QObject::connect(&f, &App::TMainForm::runningChanged, &f, [&f](bool running) {
-        if (running)
-            QMetaObject::invokeMethod(
-                &f, [&f] { f.StopCommand(); }, Qt::QueuedConnection);
-    });
+    stopEachSearchAtOnce();
     typeAddress(QString::fromStdString(siteA.url("/")));
     startAndWait();
     prompter.saveAnswers.push_back(Dialogs::Answer::Cancel);
